@@ -1,5 +1,6 @@
 // A movie's clock: movie time in microseconds, running at rate 1 from the
-// moment it is started, on a monotonic clock.
+// moment it is started, on a monotonic clock. A running clock may be held at
+// its time (while the first picture is being decoded) until it is released.
 #pragma once
 
 #include <chrono>
@@ -10,7 +11,7 @@ namespace zt::movies {
 class MovieClock {
   public:
     int64_t NowUs() const {
-        if (!running_) return baseUs_;
+        if (!running_ || held_) return baseUs_;
         auto elapsed = std::chrono::steady_clock::now() - anchor_;
         return baseUs_ + std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
     }
@@ -23,6 +24,18 @@ class MovieClock {
     void Stop() {
         baseUs_ = NowUs();
         running_ = false;
+        held_ = false;
+    }
+    bool Held() const { return held_; }
+    void Hold() {
+        if (!running_ || held_) return;
+        baseUs_ = NowUs();
+        held_ = true;
+    }
+    void Release() {
+        if (!held_) return;
+        anchor_ = std::chrono::steady_clock::now();
+        held_ = false;
     }
     void Set(int64_t us) {
         baseUs_ = us;
@@ -33,6 +46,7 @@ class MovieClock {
     std::chrono::steady_clock::time_point anchor_{};
     int64_t baseUs_ = 0;
     bool running_ = false;
+    bool held_ = false;
 };
 
 } // namespace zt::movies
