@@ -15,15 +15,9 @@
 #include <string_view>
 #include <vector>
 
-namespace zt::host {
+#include "Song.h"
 
-struct Song {
-    std::string genre;
-    std::string artist;
-    std::string album;
-    std::string title;
-    bool operator==(const Song&) const = default;
-};
+namespace zt::host {
 
 enum class SongEventKind { Play, Change, Pause, Resume, Stop };
 

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "SongScript.h"
+#include "Song.h"
 
 namespace zt::host {
 

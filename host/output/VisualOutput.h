@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "QuickDraw.h"
-#include "SongScript.h"
+#include "Song.h"
 
 namespace zt::host {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "SongScript.h"
+#include "Song.h"
 #include "iTunesVisualAPI.h"
 
 namespace zt::host {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "SongScript.h"
+#include "Song.h"
 
 namespace zt::host {
 

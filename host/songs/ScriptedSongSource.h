@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DeadlineTimer.h"
+#include "SongScript.h"
 #include "SongSource.h"
 
 namespace zt::host {
