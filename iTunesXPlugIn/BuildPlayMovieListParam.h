@@ -4,18 +4,7 @@
 #pragma once
 
 #include "MacTypes.h"
-
-enum : UInt32 {
-    kSearchMethodBrowse = 1,
-    kSearchMethodOr = 2,
-    kSearchMethodAnd = 3,
-    kSearchMethodNone = 4, // any value other than 1, 2, 3 means none
-};
-
-enum : UInt32 {
-    kPlayModeRandom = 1, // any other value plays in order
-    kPlayModeInOrder = 2,
-};
+#include "ZoetropicaContract.h" // the search method and play mode numbers
 
 struct BuildPlayMovieListParam {
     Str255 genreOfNowTrack;

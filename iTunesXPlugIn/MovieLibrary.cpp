@@ -14,10 +14,8 @@
 #include "Console.h"
 #include "MoviePlayback.h"
 #include "PlayList.h"
+#include "ZoetropicaContract.h"
 
-// The key of the one stored setting: the movie folder's 80-byte FSRef.
-static const unsigned char kMoviesFolderKey[] = {13,  'M', 'o', 'v', 'i', 'e', 's',
-                                                 ' ', 'F', 'o', 'l', 'd', 'e', 'r'};
 static const UInt32 kMoviesFolderSize = sizeof(FSRef);
 static const FSCatalogInfoBitmap kCatalogInfoBitmap = kFSCatInfoNone;
 
@@ -132,7 +130,7 @@ void InitZoetropica(VisualPluginData* visualPluginData, FSRef* aMoviesFolder,
     } else {
         UInt32 dummy = 0;
         PlayerGetPluginNamedData(visualPluginData->appCookie, visualPluginData->appProc,
-                                 kMoviesFolderKey, aMoviesFolder, kMoviesFolderSize, &dummy);
+                                 kMoviesFolderDataKey, aMoviesFolder, kMoviesFolderSize, &dummy);
         LoadMoviesOfFolder(visualPluginData, aMoviesFolder);
     }
 
@@ -168,7 +166,7 @@ void InitZoetropica(VisualPluginData* visualPluginData, FSRef* aMoviesFolder,
 
 void CleanUpZoetropica(VisualPluginData* visualPluginData, FSRef* aMoviesFolder) {
     PlayerSetPluginNamedData(visualPluginData->appCookie, visualPluginData->appProc,
-                             kMoviesFolderKey, aMoviesFolder, kMoviesFolderSize);
+                             kMoviesFolderDataKey, aMoviesFolder, kMoviesFolderSize);
 
     pthread_mutex_lock(&gCurMovieStoreLock);
     UInt32 num = gCurMovieStore->StoredNumber;

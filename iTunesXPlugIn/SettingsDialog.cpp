@@ -11,18 +11,14 @@
 
 #include "MovieLibrary.h"
 #include "PlayList.h"
+#include "ZoetropicaContract.h"
 
-static const ControlID kGenreSettingControlID = {FourCC("cbox"), 3};
-static const ControlID kArtistSettingControlID = {FourCC("cbox"), 4};
-static const ControlID kAlbumSettingControlID = {FourCC("cbox"), 5};
-static const ControlID kTitleSettingControlID = {FourCC("cbox"), 6};
-static const ControlID kSearchSettingControlID = {FourCC("pmnu"), 7};
-static const ControlID kPlaySettingControlID = {FourCC("pmnu"), 8};
-enum {
-    kChooseFolderControlNumber = 9,
-    kOKControlNumber = 10,
-    kCancelControlNumber = 11,
-};
+static const ControlID kGenreSettingControlID = {kCheckBoxSignature, kGenreControlNumber};
+static const ControlID kArtistSettingControlID = {kCheckBoxSignature, kArtistControlNumber};
+static const ControlID kAlbumSettingControlID = {kCheckBoxSignature, kAlbumControlNumber};
+static const ControlID kTitleSettingControlID = {kCheckBoxSignature, kTitleControlNumber};
+static const ControlID kSearchSettingControlID = {kPopUpSignature, kSearchControlNumber};
+static const ControlID kPlaySettingControlID = {kPopUpSignature, kPlayControlNumber};
 
 // The window and its six edited controls; NULL until the window is made.
 static WindowRef settingsDialog = NULL;

@@ -1,6 +1,7 @@
 #include "PlugInHost.h"
 
 #include "Files.h"
+#include "ZoetropicaContract.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,7 +38,7 @@ void PlugInHost::StoreMoviesFolder(const std::string& path) {
     FSRef ref{};
     if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr) != noErr)
         throw std::runtime_error("no folder reference for " + path);
-    namedData_["Movies Folder"] = std::vector<UInt8>(ref.hidden, ref.hidden + sizeof ref.hidden);
+    namedData_[kMoviesFolderDataName] = std::vector<UInt8>(ref.hidden, ref.hidden + sizeof ref.hidden);
 }
 
 OSStatus PlugInHost::Show(CGrafPtr port, const Rect& rect) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "MpdAddress.h"
+#include "ZoetropicaContract.h"
 
 
 namespace zt::host {
@@ -84,7 +85,7 @@ const std::map<std::string, Setter, std::less<>>& ValueOptions() {
          }},
         {"--search", [](Options& o, const std::string& v) -> std::optional<std::string> {
              static const std::map<std::string, int, std::less<>> methods{
-                 {"browse", 1}, {"or", 2}, {"and", 3}, {"none", 4}};
+                 {"browse", kSearchMethodBrowse}, {"or", kSearchMethodOr}, {"and", kSearchMethodAnd}, {"none", kSearchMethodNone}};
              auto method = methods.find(v);
              if (method == methods.end())
                  return "--search wants browse, or, and or none, not \"" + v + "\"";
@@ -92,8 +93,8 @@ const std::map<std::string, Setter, std::less<>>& ValueOptions() {
              return std::nullopt;
          }},
         {"--play", [](Options& o, const std::string& v) -> std::optional<std::string> {
-             if (v == "random") o.playMode = 1;
-             else if (v == "order" || v == "in-order") o.playMode = 2;
+             if (v == "random") o.playMode = kPlayModeRandom;
+             else if (v == "order" || v == "in-order") o.playMode = kPlayModeInOrder;
              else return "--play wants random or order, not \"" + v + "\"";
              return std::nullopt;
          }},

@@ -29,16 +29,14 @@
 #include "VisualSession.h"
 #include "WindowOutput.h"
 #include "WindowService.h"
+#include "ZoetropicaContract.h"
 
 namespace zt::host {
 namespace {
 
-// The name under which the plug-in keeps its movie folder (an 80-byte FSRef).
-constexpr std::string_view kMoviesFolderName = "Movies Folder";
 // How long the visualizer stays up after a song list's last event.
 constexpr std::chrono::microseconds kAfterLastSong{1'000'000};
 constexpr double kDemoSnapshotSeconds = 2;
-constexpr int kBrowse = 1;
 
 std::chrono::microseconds Micros(double seconds) {
     return std::chrono::microseconds(std::llround(seconds * 1e6));
@@ -62,7 +60,7 @@ std::optional<Stop> ApplyDemoDefaults(Options& options, bool windowed, std::ostr
                                             "(cmake --build BUILD --target demo)"};
     if (!options.movies) options.movies = demo / "movies";
     if (!options.songs) options.songs = demo / "songs.txt";
-    if (!options.searchMethod) options.searchMethod = kBrowse;
+    if (!options.searchMethod) options.searchMethod = kSearchMethodBrowse;
     if (windowed) {
         out << "zoetropica: the demo plays " << options.movies->string() << " to the songs of "
             << options.songs->string() << " in a window\n";
@@ -119,7 +117,7 @@ std::optional<Stop> StoreMovieFolder(PluginConnection& connection, const std::fi
         return Stop{kExitNoMovieFolder, "cannot refer to the movie folder " + path + " (status " +
                                             std::to_string(status) + ")"};
     std::optional<std::string> problem = connection.namedData()->Set(
-        kMoviesFolderName, std::span<const uint8_t>(ref.hidden, sizeof ref.hidden));
+        kMoviesFolderDataName, std::span<const uint8_t>(ref.hidden, sizeof ref.hidden));
     if (problem) reporter.Error("cannot keep the movie folder for later runs: " + *problem);
     return std::nullopt;
 }

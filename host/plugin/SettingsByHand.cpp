@@ -3,18 +3,13 @@
 #include <array>
 
 #include "WindowService.h"
+#include "ZoetropicaContract.h"
 
 namespace zt::host {
 namespace {
 
-// The settings window's controls, by control id.
-constexpr SInt32 kMatchBoxIds[4] = {3, 4, 5, 6}; // genre, artist, album, title
-constexpr SInt32 kSearchPopUpId = 7;
-constexpr SInt32 kPlayPopUpId = 8;
-constexpr SInt32 kChooseFolderButtonId = 9;
-constexpr SInt32 kOkButtonId = 10;
-constexpr SInt32 kCancelButtonId = 11;
-constexpr const char* kSettingsWindowName = "PluginSettings";
+constexpr SInt32 kMatchBoxIds[4] = {kGenreControlNumber, kArtistControlNumber, kAlbumControlNumber,
+                                     kTitleControlNumber};
 
 } // namespace
 
@@ -26,7 +21,7 @@ std::optional<std::string> SetCriteriaByHand(VisualSession& session, const Optio
 
     auto problem = [&](const std::string& what) -> std::optional<std::string> {
         // Leave the window as a person would after a failed attempt.
-        windows::ClickControl(window, kCancelButtonId);
+        windows::ClickControl(window, kCancelControlNumber);
         return "cannot " + what + " in the plug-in's settings window";
     };
     if (options.match) {
@@ -36,16 +31,16 @@ std::optional<std::string> SetCriteriaByHand(VisualSession& session, const Optio
                 return problem("tick the match boxes");
         }
     }
-    if (options.searchMethod && !windows::PickPopUpItem(window, kSearchPopUpId, *options.searchMethod))
+    if (options.searchMethod && !windows::PickPopUpItem(window, kSearchControlNumber, *options.searchMethod))
         return problem("pick the search method");
-    if (options.playMode && !windows::PickPopUpItem(window, kPlayPopUpId, *options.playMode))
+    if (options.playMode && !windows::PickPopUpItem(window, kPlayControlNumber, *options.playMode))
         return problem("pick the play mode");
     if (options.chooseFolder) {
         // The chooser answers this once, as a person picking the folder would.
         windows::PresetFolderChoice(std::filesystem::absolute(*options.chooseFolder));
-        if (!windows::ClickControl(window, kChooseFolderButtonId)) return problem("choose the folder");
+        if (!windows::ClickControl(window, kChooseFolderControlNumber)) return problem("choose the folder");
     }
-    if (!windows::ClickControl(window, kOkButtonId)) return "cannot press OK in the plug-in's settings window";
+    if (!windows::ClickControl(window, kOKControlNumber)) return "cannot press OK in the plug-in's settings window";
     return std::nullopt;
 }
 

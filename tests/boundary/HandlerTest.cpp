@@ -1,6 +1,7 @@
 // The visual message handler, driven through the real bundle by the test host.
 #include "TestHost.h"
 #include "VisualPluginData.h"
+#include "ZoetropicaContract.h"
 
 #include <gtest/gtest.h>
 
@@ -171,8 +172,8 @@ TEST_F(Handler, TheFolderIsStoredAtHideAndReadBackAtShow) {
 
     std::memset(&data().movieFolderRef, 0x5A, sizeof(FSRef));
     host.Send(FourCC("hide"));
-    ASSERT_EQ(host.namedData.count("Movies Folder"), 1u);
-    EXPECT_EQ(host.namedData["Movies Folder"], std::vector<uint8_t>(80, 0x5A));
+    ASSERT_EQ(host.namedData.count(kMoviesFolderDataName), 1u);
+    EXPECT_EQ(host.namedData[kMoviesFolderDataName], std::vector<uint8_t>(80, 0x5A));
 
     std::memset(&data().movieFolderRef, 0, sizeof(FSRef));
     host.Send(FourCC("show"), &show);

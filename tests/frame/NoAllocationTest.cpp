@@ -8,6 +8,7 @@
 
 #include "Files.h"
 #include "QuickDraw.h"
+#include "ZoetropicaContract.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ VisualPluginMessageInfo PrepareShow(TestHost& host, const std::string& folder, c
     EXPECT_EQ(host.InitVisual(), noErr);
     FSRef ref{};
     EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(folder.c_str()), &ref, nullptr), noErr);
-    host.namedData["Movies Folder"] = std::vector<uint8_t>(ref.hidden, ref.hidden + sizeof ref.hidden);
+    host.namedData[kMoviesFolderDataName] = std::vector<uint8_t>(ref.hidden, ref.hidden + sizeof ref.hidden);
     VisualPluginMessageInfo show{};
     show.showWindowMessage.port = screen.port;
     show.showWindowMessage.drawRect = Rect{0, 0, SInt16(screen.height), SInt16(screen.width)};

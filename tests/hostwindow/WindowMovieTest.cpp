@@ -17,6 +17,7 @@
 #include "ScratchFolder.h"
 #include "VisualSession.h"
 #include "WindowTestSupport.h"
+#include "ZoetropicaContract.h"
 
 namespace zt::host {
 namespace {
@@ -54,7 +55,7 @@ TEST(WindowWithTheBundle, ShowsTheMovieBeforeAndAfterAResize) {
     Boolean isFolder = false;
     std::string path = (scratch / "movies").string();
     ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &folder, &isFolder), noErr);
-    ASSERT_FALSE(connection.namedData()->Set("Movies Folder",
+    ASSERT_FALSE(connection.namedData()->Set(kMoviesFolderDataName,
                                              std::span<const uint8_t>(folder.hidden, sizeof folder.hidden)));
 
     auto made = WindowOutput::Make(320, 180, WindowLimits::FromRegistration(connection.registration()), {},

@@ -11,6 +11,7 @@
 #include "SettingsBackend.h"
 #include "TestHost.h"
 #include "VisualPluginData.h"
+#include "ZoetropicaContract.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(BundleSettings, ConfigureFindsTheLoadedBundleAndHitsReachItsHandler) {
     PresetFolderChoice(chosen);
     EXPECT_TRUE(ClickControl(window, 9));
     EXPECT_TRUE(ClickControl(window, 10));
-    EXPECT_EQ(host->namedData["Movies Folder"], RefBytes(chosen));
+    EXPECT_EQ(host->namedData[kMoviesFolderDataName], RefBytes(chosen));
     EXPECT_EQ(std::vector<UInt8>(
                   static_cast<VisualPluginData*>(host->refCon())->movieFolderRef.hidden,
                   static_cast<VisualPluginData*>(host->refCon())->movieFolderRef.hidden + 80),

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "NibParser.h"
+#include "ZoetropicaContract.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ TEST(Nib, TheSettingsNibHoldsTheWindowAndItsNineControls) {
     std::string error;
     std::optional<NibDescription> nib = ParseNib(ReadFile(ZT_NIB_PATH), &error);
     ASSERT_TRUE(nib) << error;
-    const WindowSpec* window = nib->Find("PluginSettings");
+    const WindowSpec* window = nib->Find(kSettingsWindowName);
     ASSERT_NE(window, nullptr);
     struct Expected {
         SInt32 id;
@@ -31,17 +32,26 @@ TEST(Nib, TheSettingsNibHoldsTheWindowAndItsNineControls) {
         std::string label;
         std::vector<std::string> items;
     };
+    // The ids, kinds and pop-up items the plug-in and the program rely on.
     const Expected expected[] = {
-        {9, FourCC("push"), ControlKind::PushButton, "Choose Folder...", {}},
-        {3, FourCC("cbox"), ControlKind::CheckBox, "Genre", {}},
-        {4, FourCC("cbox"), ControlKind::CheckBox, "Artist", {}},
-        {5, FourCC("cbox"), ControlKind::CheckBox, "Album", {}},
-        {6, FourCC("cbox"), ControlKind::CheckBox, "Title", {}},
-        {7, FourCC("pmnu"), ControlKind::PopUp, "", {"Browse", "Or", "And", "None"}},
-        {8, FourCC("pmnu"), ControlKind::PopUp, "", {"Random", "In order"}},
-        {11, FourCC("push"), ControlKind::PushButton, "Cancel", {}},
-        {10, FourCC("push"), ControlKind::PushButton, "OK", {}},
+        {kChooseFolderControlNumber, kPushButtonSignature, ControlKind::PushButton, "Choose Folder...", {}},
+        {kGenreControlNumber, kCheckBoxSignature, ControlKind::CheckBox, "Genre", {}},
+        {kArtistControlNumber, kCheckBoxSignature, ControlKind::CheckBox, "Artist", {}},
+        {kAlbumControlNumber, kCheckBoxSignature, ControlKind::CheckBox, "Album", {}},
+        {kTitleControlNumber, kCheckBoxSignature, ControlKind::CheckBox, "Title", {}},
+        {kSearchControlNumber, kPopUpSignature, ControlKind::PopUp, "", {"Browse", "Or", "And", "None"}},
+        {kPlayControlNumber, kPopUpSignature, ControlKind::PopUp, "", {"Random", "In order"}},
+        {kCancelControlNumber, kPushButtonSignature, ControlKind::PushButton, "Cancel", {}},
+        {kOKControlNumber, kPushButtonSignature, ControlKind::PushButton, "OK", {}},
     };
+    // A pop-up's value is its item number: the items stand where the numbers say.
+    const std::vector<std::string>& methods = expected[5].items;
+    EXPECT_EQ(methods[kSearchMethodBrowse - 1], "Browse");
+    EXPECT_EQ(methods[kSearchMethodOr - 1], "Or");
+    EXPECT_EQ(methods[kSearchMethodAnd - 1], "And");
+    EXPECT_EQ(methods[kSearchMethodNone - 1], "None");
+    EXPECT_EQ(expected[6].items[kPlayModeRandom - 1], "Random");
+    EXPECT_EQ(expected[6].items[kPlayModeInOrder - 1], "In order");
     ASSERT_EQ(window->controls.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
         const ControlSpec& control = window->controls[i];

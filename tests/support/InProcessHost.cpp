@@ -13,6 +13,7 @@
 
 #include "Files.h"
 #include "MovieLibrary.h"
+#include "ZoetropicaContract.h"
 
 namespace zt::test {
 
@@ -54,7 +55,7 @@ void InProcessHost::StoreMoviesFolder(const std::string& path) {
     Boolean isDirectory = 0;
     if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, &isDirectory) != noErr)
         throw std::runtime_error("FSPathMakeRef failed for " + path);
-    namedData["Movies Folder"] = std::vector<UInt8>(ref.hidden, ref.hidden + sizeof ref.hidden);
+    namedData[kMoviesFolderDataName] = std::vector<UInt8>(ref.hidden, ref.hidden + sizeof ref.hidden);
 }
 
 std::vector<std::string> InProcessHost::ConsoleLines() const {

@@ -21,7 +21,7 @@ class InProcessHost {
 
     VisualPluginData& data() { return data_; }
 
-    // Stores a folder (by path) under "Movies Folder", as a host would.
+    // Stores a folder (by path) under the movie folder's name, as a host would.
     void StoreMoviesFolder(const std::string& path);
     std::map<std::string, std::vector<UInt8>> namedData;
 
