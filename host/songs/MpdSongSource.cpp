@@ -37,8 +37,6 @@ PlayerSong SongOf(const mpd_song* song) {
     return result;
 }
 
-using WeakSource = std::weak_ptr<MpdSongSource*>;
-
 // The place to connect to: a host and port, a socket file or an abstract socket.
 GSocketConnectable* ConnectableFor(const MpdAddress& address) {
     const std::string& host = address.host;
@@ -63,15 +61,11 @@ void MpdSongSource::CloseConnection::operator()(mpd_connection* connection) cons
 
 MpdSongSource::MpdSongSource(MpdAddress address, Reporter& reporter, MpdTiming timing)
     : address_(std::move(address)), reporter_(reporter), timing_(timing),
-      alive_(std::make_shared<MpdSongSource*>(this)), cancellable_(g_cancellable_new()), backoff_(timing.firstRetry) {}
+      cancellable_(g_cancellable_new()), backoff_(timing.firstRetry) {}
 
+// The sources go with their holders: their callbacks never run after this.
 MpdSongSource::~MpdSongSource() {
-    alive_.reset();
-    g_cancellable_cancel(cancellable_);
-    g_object_unref(cancellable_);
-    // Removing the sources is final: their callbacks never run after this.
-    for (unsigned source : {watch_, deadline_, retry_})
-        if (source != 0) g_source_remove(source);
+    g_cancellable_cancel(cancellable_.get());
     if (greetingFd_ >= 0) close(greetingFd_);
 }
 
@@ -85,52 +79,48 @@ void MpdSongSource::Start(SongListener& listener, std::function<void()>) {
 
 void MpdSongSource::Connect() {
     if (address_.host.empty()) return Lost("no host");
-    GSocketClient* client = g_socket_client_new();
-    g_socket_client_set_timeout(client, guint(std::max<long>(1, (timing_.connectTimeout.count() + 999) / 1000)));
-    GSocketConnectable* target = ConnectableFor(address_);
+    GObjectPtr<GSocketClient> client(g_socket_client_new());
+    g_socket_client_set_timeout(client.get(),
+                                guint(std::max<long>(1, (timing_.connectTimeout.count() + 999) / 1000)));
+    GObjectPtr<GSocketConnectable> target(ConnectableFor(address_));
     g_socket_client_connect_async(
-        client, target, cancellable_,
-        [](GObject* object, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<WeakSource> weak(static_cast<WeakSource*>(data));
-            GError* error = nullptr;
-            GSocketConnection* connection = g_socket_client_connect_finish(G_SOCKET_CLIENT(object), result, &error);
-            std::shared_ptr<MpdSongSource*> alive = weak->lock();
-            if (alive && connection == nullptr) (*alive)->Lost(error->message);
-            if (alive && connection != nullptr) {
-                // The socket is ours from here; the GIO objects let go of theirs.
-                int fd = dup(g_socket_get_fd(g_socket_connection_get_socket(connection)));
-                if (fd < 0)
-                    (*alive)->Lost(std::strerror(errno));
-                else
-                    (*alive)->AwaitGreeting(fd);
-            }
-            if (connection != nullptr) g_object_unref(connection);
-            if (error != nullptr) g_error_free(error);
+        client.get(), target.get(), cancellable_.get(),
+        [](GObject* object, GAsyncResult* result, gpointer weakRef) {
+            GError* failed = nullptr;
+            GObjectPtr<GSocketConnection> connection(
+                g_socket_client_connect_finish(G_SOCKET_CLIENT(object), result, &failed));
+            GErrorPtr error(failed);
+            MpdSongSource* source = LockWeakRef<MpdSongSource>(weakRef);
+            DeleteWeakRef<MpdSongSource>(weakRef);
+            if (source == nullptr) return;
+            if (!connection) return source->Lost(error->message);
+            // The socket is ours from here; the GIO objects let go of theirs.
+            int fd = dup(g_socket_get_fd(g_socket_connection_get_socket(connection.get())));
+            if (fd < 0) return source->Lost(std::strerror(errno));
+            source->AwaitGreeting(fd);
         },
-        new WeakSource(alive_));
-    g_object_unref(target);
-    g_object_unref(client);
+        lifeline_.NewWeakRef());
 }
 
 // MPD speaks first: "OK MPD 0.23.5". It is read as it comes, never waited for.
 void MpdSongSource::AwaitGreeting(int fd) {
     greetingFd_ = fd;
     greeting_.clear();
-    watch_ = g_unix_fd_add(
+    watch_ = SourceId(g_unix_fd_add(
         fd, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR),
         [](gint, GIOCondition, gpointer self) -> gboolean {
             return static_cast<MpdSongSource*>(self)->GreetingReadable() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
         },
-        this);
-    deadline_ = g_timeout_add(
+        this));
+    deadline_ = SourceId(g_timeout_add(
         guint(timing_.connectTimeout.count()),
         [](gpointer self) -> gboolean {
             auto* source = static_cast<MpdSongSource*>(self);
-            source->deadline_ = 0;
+            source->deadline_.Forget();
             source->Lost("no greeting from the server");
             return G_SOURCE_REMOVE;
         },
-        this);
+        this));
 }
 
 // True while more of the greeting is awaited.
@@ -141,14 +131,13 @@ bool MpdSongSource::GreetingReadable() {
     if (got > 0) greeting_.append(chunk, size_t(got));
     size_t end = greeting_.find('\n');
     if (got > 0 && end == std::string::npos && greeting_.size() <= 1024) return true;
-    watch_ = 0; // this watch ends with this call
+    watch_.Forget(); // this watch ends with this call
     if (got <= 0) {
         Lost(got == 0 ? "the server closed the connection" : std::strerror(errno));
     } else if (end == std::string::npos) {
         Lost("not an MPD server");
     } else {
-        g_source_remove(deadline_);
-        deadline_ = 0;
+        deadline_.Reset();
         Greeted(greeting_.substr(0, end));
     }
     return false;
@@ -191,18 +180,18 @@ bool MpdSongSource::ReadState() {
 // `idle player`, and a watch on the socket for its answer.
 bool MpdSongSource::AwaitChange() {
     if (!mpd_send_idle_mask(connection_.get(), MPD_IDLE_PLAYER)) return false;
-    watch_ = g_unix_fd_add(
+    watch_ = SourceId(g_unix_fd_add(
         mpd_connection_get_fd(connection_.get()), GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR),
         [](gint, GIOCondition, gpointer self) -> gboolean {
             static_cast<MpdSongSource*>(self)->Readable();
             return G_SOURCE_REMOVE;
         },
-        this);
+        this));
     return true;
 }
 
 void MpdSongSource::Readable() {
-    watch_ = 0;
+    watch_.Forget();
     mpd_connection* connection = connection_.get();
     // The answer is there (or the socket closed): reading it does not wait.
     mpd_recv_idle(connection, false);
@@ -212,10 +201,8 @@ void MpdSongSource::Readable() {
 
 // Treated as stopped; said once per outage; tried again after the back-off.
 void MpdSongSource::Lost(const std::string& why) {
-    for (unsigned* source : {&watch_, &deadline_}) {
-        if (*source != 0) g_source_remove(*source);
-        *source = 0;
-    }
+    watch_.Reset();
+    deadline_.Reset();
     if (greetingFd_ >= 0) close(greetingFd_);
     greetingFd_ = -1;
     connection_.reset();
@@ -225,15 +212,15 @@ void MpdSongSource::Lost(const std::string& why) {
                         "); trying again");
         outageReported_ = true;
     }
-    retry_ = g_timeout_add(
+    retry_ = SourceId(g_timeout_add(
         guint(backoff_.count()),
         [](gpointer self) -> gboolean {
             auto* source = static_cast<MpdSongSource*>(self);
-            source->retry_ = 0;
+            source->retry_.Forget();
             source->Connect();
             return G_SOURCE_REMOVE;
         },
-        this);
+        this));
     backoff_ = std::min(backoff_ * 2, timing_.longestRetry);
 }
 

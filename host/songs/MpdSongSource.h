@@ -21,13 +21,13 @@
 #include <optional>
 #include <string>
 
+#include "GlibOwnership.h"
 #include "MpdAddress.h"
 #include "Reporter.h"
 #include "SongFieldsTracker.h"
 #include "SongSource.h"
 
 struct mpd_connection;
-typedef struct _GCancellable GCancellable;
 
 namespace zt::host {
 
@@ -68,18 +68,18 @@ class MpdSongSource final : public SongSource {
     MpdTiming timing_;
     std::unique_ptr<mpd_connection, CloseConnection> connection_;
     std::optional<PlaybackTracker> tracker_;
-    // Asynchronous connects hold a weak reference to this: a connect that
-    // finishes after the source is gone finds nothing.
-    std::shared_ptr<MpdSongSource*> alive_;
-    GCancellable* cancellable_ = nullptr;
+    GObjectPtr<GCancellable> cancellable_;
     int greetingFd_ = -1; // the socket until libmpdclient owns it
     std::string greeting_;
-    unsigned watch_ = 0;    // the socket: the greeting, then each idle answer
-    unsigned deadline_ = 0; // the greeting is late
-    unsigned retry_ = 0;
+    SourceId watch_;    // the socket: the greeting, then each idle answer
+    SourceId deadline_; // the greeting is late
+    SourceId retry_;
     std::chrono::milliseconds backoff_;
     bool everConnected_ = false;
     bool outageReported_ = false;
+    // The asynchronous connect, which cannot be taken back, finds the source
+    // through this only while it lives; the sources above end with it.
+    Lifeline<MpdSongSource> lifeline_{this};
 };
 
 } // namespace zt::host

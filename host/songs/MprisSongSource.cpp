@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "GlibOwnership.h"
 #include "MprisMetadata.h"
 #include "SongFieldsTracker.h"
 
@@ -49,12 +50,17 @@ struct MprisSongSource::Core {
           cancellable(g_cancellable_new()) {}
     ~Core();
 
-    void Connect(const std::shared_ptr<Core>& self);
-    void Begin(const std::shared_ptr<Core>& self);
-    void ListPlayers(const std::shared_ptr<Core>& self);
+    void Connect();
+    void Connected(GObjectPtr<GDBusConnection> made);
+    void Begin();
+    void ListPlayers();
+    void PlayersListed(GVariant* names);
+    void AskOwner(const std::string& busName);
     void PlayerCame(const std::string& busName, const std::string& owner);
     void PlayerLeft(const std::string& busName);
     void ReadProperties(const Player& player);
+    void PropertiesRead(const std::string& busName, const std::string& owner, GVariant* reply, GError* error);
+    void PropertiesChanged(const char* sender, GVariant* parameters);
     void Apply(Player& player, GVariant* properties);
     void Reconsider();
     void Closed();
@@ -64,54 +70,59 @@ struct MprisSongSource::Core {
     Reporter& reporter;
     std::string chosen;
     std::optional<std::string> address;
-    GDBusConnection* connection = nullptr; // a reference of ours
-    bool madeConnection = false;           // ours to close
-    GCancellable* cancellable;
-    guint nameSubscription = 0;
-    guint propertiesSubscription = 0;
-    gulong closedHandler = 0;
-    std::weak_ptr<Core> self;
+    GObjectPtr<GDBusConnection> connection;
+    bool madeConnection = false; // ours to close
+    GObjectPtr<GCancellable> cancellable;
+    // Dropped before the connection, in the destructor's own order.
+    DBusSubscription nameSubscription;
+    DBusSubscription propertiesSubscription;
+    SignalConnection closedHandler;
 
     std::optional<PlaybackTracker> tracker;
     std::vector<Player> players;
     std::string followed; // the bus name of the followed player, or empty
     uint64_t sequence = 0;
+    Lifeline<Core> lifeline{this};
 };
 
 namespace {
 
 using Core = MprisSongSource::Core;
-using WeakCore = std::weak_ptr<Core>;
-
-// GLib callbacks carry a weak reference: a reply or signal that arrives after
-// the source is gone finds nothing and does nothing.
-gpointer NewWeak(const std::shared_ptr<Core>& core) { return new WeakCore(core); }
-void DeleteWeak(gpointer data) { delete static_cast<WeakCore*>(data); }
 
 // What an asynchronous call must remember until its reply.
 struct CallContext {
-    WeakCore core;
+    Lifeline<Core>::Weak core;
     std::string busName;
     std::string owner;
 };
 
-// Runs the reply with the core (if it still lives) and the reply or error;
-// frees the context and the reply.
-template <class Handle>
-void FinishCall(GObject* object, GAsyncResult* result, gpointer data, Handle handle) {
+// Calls a D-Bus method; the reply reaches handle(core, context, reply, error)
+// only while the source lives and the call was not cancelled.
+using ReplyHandler = void (*)(Core&, CallContext&, GVariant* reply, GError* error);
+
+template <ReplyHandler handle>
+void FinishCall(GObject* object, GAsyncResult* result, gpointer data) {
     std::unique_ptr<CallContext> context(static_cast<CallContext*>(data));
-    GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(object), result, &error);
-    std::shared_ptr<Core> core = context->core.lock();
-    if (core && !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) handle(*core, *context, reply, error);
-    if (reply != nullptr) g_variant_unref(reply);
-    if (error != nullptr) g_error_free(error);
+    GError* failed = nullptr;
+    GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(object), result, &failed));
+    GErrorPtr error(failed);
+    Core* core = Lock(context->core);
+    if (core != nullptr && !g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
+        handle(*core, *context, reply.get(), error.get());
+}
+
+template <ReplyHandler handle>
+void Call(Core& core, CallContext context, const char* destination, const char* path, const char* interface,
+          const char* method, GVariant* parameters, const GVariantType* replyType) {
+    g_dbus_connection_call(core.connection.get(), destination, path, interface, method, parameters, replyType,
+                           G_DBUS_CALL_FLAGS_NONE, -1, core.cancellable.get(), FinishCall<handle>,
+                           new CallContext(std::move(context)));
 }
 
 void OnNameOwnerChanged(GDBusConnection*, const char*, const char*, const char*, const char*,
                         GVariant* parameters, gpointer data) {
-    std::shared_ptr<Core> core = static_cast<WeakCore*>(data)->lock();
-    if (!core || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sss)"))) return;
+    Core* core = LockWeakRef<Core>(data);
+    if (core == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sss)"))) return;
     const char* name = nullptr;
     const char* oldOwner = nullptr;
     const char* newOwner = nullptr;
@@ -123,131 +134,115 @@ void OnNameOwnerChanged(GDBusConnection*, const char*, const char*, const char*,
 
 void OnPropertiesChanged(GDBusConnection*, const char* sender, const char*, const char*, const char*,
                          GVariant* parameters, gpointer data) {
-    std::shared_ptr<Core> core = static_cast<WeakCore*>(data)->lock();
-    if (!core || sender == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sa{sv}as)"))) return;
-    Player* player = core->ByOwner(sender);
-    if (player == nullptr) return;
-    GVariant* changed = g_variant_get_child_value(parameters, 1);
-    GVariant* invalidated = g_variant_get_child_value(parameters, 2);
-    bool reread = false;
-    for (const char* name : {"PlaybackStatus", "Metadata"}) {
-        size_t count = g_variant_n_children(invalidated);
-        for (size_t i = 0; i < count; ++i) {
-            GVariant* entry = g_variant_get_child_value(invalidated, i);
-            reread = reread || g_strcmp0(g_variant_get_string(entry, nullptr), name) == 0;
-            g_variant_unref(entry);
-        }
-    }
-    // A change heard before the first reading is already part of that reading.
-    if (player->known) core->Apply(*player, changed);
-    if (reread) core->ReadProperties(*player);
-    g_variant_unref(changed);
-    g_variant_unref(invalidated);
-    core->Reconsider();
+    if (Core* core = LockWeakRef<Core>(data)) core->PropertiesChanged(sender, parameters);
 }
 
 void OnClosed(GDBusConnection*, gboolean, GError*, gpointer data) {
-    if (std::shared_ptr<Core> core = static_cast<WeakCore*>(data)->lock()) core->Closed();
+    if (Core* core = LockWeakRef<Core>(data)) core->Closed();
 }
 
+// The replies.
+void NamesListed(Core& core, CallContext&, GVariant* reply, GError* error) {
+    if (reply == nullptr)
+        core.reporter.Error(std::string("cannot list the music players on D-Bus: ") + error->message);
+    else
+        core.PlayersListed(reply);
+}
+
+void OwnerTold(Core& core, CallContext& context, GVariant* reply, GError*) {
+    // No owner any more: the player left before we asked.
+    if (reply == nullptr) return;
+    const char* owner = nullptr;
+    g_variant_get(reply, "(&s)", &owner);
+    core.PlayerCame(context.busName, owner);
+}
+
+void PropertiesTold(Core& core, CallContext& context, GVariant* reply, GError* error) {
+    core.PropertiesRead(context.busName, context.owner, reply, error);
+}
+
+// The end of a connect: the session bus (g_bus_get) or a bus at an address.
+template <GDBusConnection* (*finish)(GAsyncResult*, GError**)>
 void OnConnected(GObject*, GAsyncResult* result, gpointer data) {
     std::unique_ptr<CallContext> context(static_cast<CallContext*>(data));
-    std::shared_ptr<Core> core = context->core.lock();
-    GError* error = nullptr;
-    GDBusConnection* connection = core && !core->address ? g_bus_get_finish(result, &error)
-                                                         : g_dbus_connection_new_for_address_finish(result, &error);
-    if (!core || connection == nullptr) {
-        if (core && !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
-            core->reporter.Error("cannot reach the D-Bus " +
-                                 (core->address ? "bus at " + *core->address : std::string("session bus")) +
-                                 " (" + (error ? error->message : "unknown error") +
-                                 "): no music player is followed");
-        if (error != nullptr) g_error_free(error);
-        if (connection != nullptr) {
-            g_dbus_connection_close(connection, nullptr, nullptr, nullptr);
-            g_object_unref(connection);
-        }
-        return;
-    }
-    core->connection = connection;
-    core->madeConnection = core->address.has_value();
-    core->Begin(core);
+    GError* failed = nullptr;
+    GObjectPtr<GDBusConnection> connection(finish(result, &failed));
+    GErrorPtr error(failed);
+    Core* core = Lock(context->core);
+    if (core != nullptr && connection) return core->Connected(std::move(connection));
+    if (core != nullptr && !g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
+        core->reporter.Error("cannot reach the D-Bus " +
+                             (core->address ? "bus at " + *core->address : std::string("session bus")) + " (" +
+                             (error ? error->message : "unknown error") + "): no music player is followed");
+    if (connection) g_dbus_connection_close(connection.get(), nullptr, nullptr, nullptr);
 }
 
 } // namespace
 
 Core::~Core() {
-    g_cancellable_cancel(cancellable);
-    if (connection != nullptr) {
-        if (nameSubscription != 0) g_dbus_connection_signal_unsubscribe(connection, nameSubscription);
-        if (propertiesSubscription != 0) g_dbus_connection_signal_unsubscribe(connection, propertiesSubscription);
-        if (closedHandler != 0) g_signal_handler_disconnect(connection, closedHandler);
-        if (madeConnection) g_dbus_connection_close(connection, nullptr, nullptr, nullptr);
-        g_object_unref(connection);
-    }
-    g_object_unref(cancellable);
+    g_cancellable_cancel(cancellable.get());
+    nameSubscription.Reset();
+    propertiesSubscription.Reset();
+    closedHandler.Reset();
+    if (connection && madeConnection) g_dbus_connection_close(connection.get(), nullptr, nullptr, nullptr);
 }
 
-void Core::Connect(const std::shared_ptr<Core>& core) {
-    auto* context = new CallContext{core, {}, {}};
+void Core::Connect() {
+    auto* context = new CallContext{lifeline.weak(), {}, {}};
     if (address) {
         auto flags = GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-        g_dbus_connection_new_for_address(address->c_str(), flags, nullptr, cancellable, OnConnected, context);
+        g_dbus_connection_new_for_address(address->c_str(), flags, nullptr, cancellable.get(),
+                                          OnConnected<g_dbus_connection_new_for_address_finish>, context);
     } else {
-        g_bus_get(G_BUS_TYPE_SESSION, cancellable, OnConnected, context);
+        g_bus_get(G_BUS_TYPE_SESSION, cancellable.get(), OnConnected<g_bus_get_finish>, context);
     }
 }
 
-// Listens first, then lists: a player that comes or goes in between is heard.
-void Core::Begin(const std::shared_ptr<Core>& core) {
-    // The session connection is shared; a bus that goes away must not end the
-    // program, only the following.
-    g_dbus_connection_set_exit_on_close(connection, false);
-    closedHandler = g_signal_connect_data(connection, "closed", G_CALLBACK(OnClosed), NewWeak(core),
-                                          [](gpointer data, GClosure*) { DeleteWeak(data); }, GConnectFlags(0));
-    nameSubscription = g_dbus_connection_signal_subscribe(
-        connection, kBusName, kBusName, "NameOwnerChanged", kBusPath, kMprisNamespace,
-        G_DBUS_SIGNAL_FLAGS_MATCH_ARG0_NAMESPACE, OnNameOwnerChanged, NewWeak(core), DeleteWeak);
-    propertiesSubscription = g_dbus_connection_signal_subscribe(
-        connection, nullptr, kPropertiesInterface, "PropertiesChanged", kMprisPath, kPlayerInterface,
-        G_DBUS_SIGNAL_FLAGS_NONE, OnPropertiesChanged, NewWeak(core), DeleteWeak);
-    ListPlayers(core);
+void Core::Connected(GObjectPtr<GDBusConnection> made) {
+    connection = std::move(made);
+    madeConnection = address.has_value();
+    Begin();
 }
 
-void Core::ListPlayers(const std::shared_ptr<Core>& core) {
-    g_dbus_connection_call(
-        connection, kBusName, kBusPath, kBusName, "ListNames", nullptr, G_VARIANT_TYPE("(as)"),
-        G_DBUS_CALL_FLAGS_NONE, -1, cancellable,
-        [](GObject* object, GAsyncResult* result, gpointer data) {
-            FinishCall(object, result, data, [](Core& core, CallContext&, GVariant* reply, GError* error) {
-                if (reply == nullptr) {
-                    core.reporter.Error(std::string("cannot list the music players on D-Bus: ") + error->message);
-                    return;
-                }
-                GVariantIter* names = nullptr;
-                const char* name = nullptr;
-                g_variant_get(reply, "(as)", &names);
-                while (g_variant_iter_next(names, "&s", &name)) {
-                    if (!MprisNameMatches(name, core.chosen)) continue;
-                    g_dbus_connection_call(
-                        core.connection, kBusName, kBusPath, kBusName, "GetNameOwner", g_variant_new("(s)", name),
-                        G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, -1, core.cancellable,
-                        [](GObject* object, GAsyncResult* result, gpointer data) {
-                            FinishCall(object, result, data, [](Core& core, CallContext& context, GVariant* reply, GError*) {
-                                // No owner any more: the player left before we asked.
-                                if (reply == nullptr) return;
-                                const char* owner = nullptr;
-                                g_variant_get(reply, "(&s)", &owner);
-                                core.PlayerCame(context.busName, owner);
-                            });
-                        },
-                        new CallContext{core.self, name, {}});
-                }
-                g_variant_iter_free(names);
-            });
-        },
-        new CallContext{core, {}, {}});
+// Listens first, then lists: a player that comes or goes in between is heard.
+void Core::Begin() {
+    // The session connection is shared; a bus that goes away must not end the
+    // program, only the following.
+    g_dbus_connection_set_exit_on_close(connection.get(), false);
+    GClosureNotify deleteWeak = [](gpointer data, GClosure*) { DeleteWeakRef<Core>(data); };
+    closedHandler = SignalConnection(connection.get(),
+                                     g_signal_connect_data(connection.get(), "closed", G_CALLBACK(OnClosed),
+                                                           lifeline.NewWeakRef(), deleteWeak, GConnectFlags(0)));
+    nameSubscription = DBusSubscription(
+        connection.get(), g_dbus_connection_signal_subscribe(
+                              connection.get(), kBusName, kBusName, "NameOwnerChanged", kBusPath, kMprisNamespace,
+                              G_DBUS_SIGNAL_FLAGS_MATCH_ARG0_NAMESPACE, OnNameOwnerChanged, lifeline.NewWeakRef(),
+                              DeleteWeakRef<Core>));
+    propertiesSubscription = DBusSubscription(
+        connection.get(), g_dbus_connection_signal_subscribe(
+                              connection.get(), nullptr, kPropertiesInterface, "PropertiesChanged", kMprisPath,
+                              kPlayerInterface, G_DBUS_SIGNAL_FLAGS_NONE, OnPropertiesChanged,
+                              lifeline.NewWeakRef(), DeleteWeakRef<Core>));
+    ListPlayers();
+}
+
+void Core::ListPlayers() {
+    Call<NamesListed>(*this, {lifeline.weak(), {}, {}}, kBusName, kBusPath, kBusName, "ListNames", nullptr, G_VARIANT_TYPE("(as)"));
+}
+
+void Core::PlayersListed(GVariant* reply) {
+    GVariantIter* names = nullptr;
+    const char* name = nullptr;
+    g_variant_get(reply, "(as)", &names);
+    while (g_variant_iter_next(names, "&s", &name))
+        if (MprisNameMatches(name, chosen)) AskOwner(name);
+    g_variant_iter_free(names);
+}
+
+void Core::AskOwner(const std::string& busName) {
+    Call<OwnerTold>(*this, {lifeline.weak(), busName, {}}, kBusName, kBusPath, kBusName, "GetNameOwner",
+       g_variant_new("(s)", busName.c_str()), G_VARIANT_TYPE("(s)"));
 }
 
 Player* Core::ByBusName(std::string_view busName) {
@@ -284,26 +279,40 @@ void Core::PlayerLeft(const std::string& busName) {
 }
 
 void Core::ReadProperties(const Player& player) {
-    g_dbus_connection_call(
-        connection, player.owner.c_str(), kMprisPath, kPropertiesInterface, "GetAll",
-        g_variant_new("(s)", kPlayerInterface), G_VARIANT_TYPE("(a{sv})"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable,
-        [](GObject* object, GAsyncResult* result, gpointer data) {
-            FinishCall(object, result, data, [](Core& core, CallContext& context, GVariant* reply, GError* error) {
-                Player* player = core.ByBusName(context.busName);
-                if (player == nullptr || player->owner != context.owner) return; // gone or replaced
-                if (reply == nullptr) {
-                    core.reporter.Note("the music player " + context.busName +
-                                       " did not tell its state: " + error->message);
-                    return;
-                }
-                GVariant* properties = g_variant_get_child_value(reply, 0);
-                core.Apply(*player, properties);
-                g_variant_unref(properties);
-                player->known = true;
-                core.Reconsider();
-            });
-        },
-        new CallContext{self, player.busName, player.owner});
+    Call<PropertiesTold>(*this, {lifeline.weak(), player.busName, player.owner}, player.owner.c_str(), kMprisPath,
+       kPropertiesInterface, "GetAll", g_variant_new("(s)", kPlayerInterface), G_VARIANT_TYPE("(a{sv})"));
+}
+
+void Core::PropertiesRead(const std::string& busName, const std::string& owner, GVariant* reply, GError* error) {
+    Player* player = ByBusName(busName);
+    if (player == nullptr || player->owner != owner) return; // gone or replaced
+    if (reply == nullptr) {
+        reporter.Note("the music player " + busName + " did not tell its state: " + error->message);
+        return;
+    }
+    GVariantPtr properties(g_variant_get_child_value(reply, 0));
+    Apply(*player, properties.get());
+    player->known = true;
+    Reconsider();
+}
+
+void Core::PropertiesChanged(const char* sender, GVariant* parameters) {
+    if (sender == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sa{sv}as)"))) return;
+    Player* player = ByOwner(sender);
+    if (player == nullptr) return;
+    GVariantPtr changed(g_variant_get_child_value(parameters, 1));
+    GVariantPtr invalidated(g_variant_get_child_value(parameters, 2));
+    bool reread = false;
+    size_t count = g_variant_n_children(invalidated.get());
+    for (size_t i = 0; i < count; ++i) {
+        GVariantPtr entry(g_variant_get_child_value(invalidated.get(), i));
+        const char* name = g_variant_get_string(entry.get(), nullptr);
+        reread = reread || g_strcmp0(name, "PlaybackStatus") == 0 || g_strcmp0(name, "Metadata") == 0;
+    }
+    // A change heard before the first reading is already part of that reading.
+    if (player->known) Apply(*player, changed.get());
+    if (reread) ReadProperties(*player);
+    Reconsider();
 }
 
 void Core::Apply(Player& player, GVariant* properties) {
@@ -314,11 +323,10 @@ void Core::Apply(Player& player, GVariant* properties) {
             player.playingSince = ++sequence;
         player.status = now;
     }
-    if (GVariant* metadata = g_variant_lookup_value(properties, "Metadata", G_VARIANT_TYPE_VARDICT)) {
-        player.song = MprisSongFromMetadata(metadata);
+    if (GVariantPtr metadata{g_variant_lookup_value(properties, "Metadata", G_VARIANT_TYPE_VARDICT)}) {
+        player.song = MprisSongFromMetadata(metadata.get());
         // Two players may both say "track 1": the id names the player too.
         player.song.id = player.busName + '\n' + player.song.id;
-        g_variant_unref(metadata);
     }
 }
 
@@ -357,13 +365,11 @@ void Core::Closed() {
 
 MprisSongSource::MprisSongSource(Reporter& reporter, std::optional<std::string> player,
                                  std::optional<std::string> busAddress)
-    : core_(std::make_shared<Core>(reporter, std::move(player), std::move(busAddress))) {
-    core_->self = core_;
-}
+    : core_(std::make_unique<Core>(reporter, std::move(player), std::move(busAddress))) {}
 
 MprisSongSource::MprisSongSource(Reporter& reporter, std::optional<std::string> player, GDBusConnection* connection)
     : MprisSongSource(reporter, std::move(player), std::nullopt) {
-    if (connection != nullptr) core_->connection = G_DBUS_CONNECTION(g_object_ref(connection));
+    core_->connection = RefObject(connection);
 }
 
 MprisSongSource::~MprisSongSource() = default;
@@ -371,10 +377,10 @@ MprisSongSource::~MprisSongSource() = default;
 void MprisSongSource::Start(SongListener& listener, std::function<void()>) {
     if (core_->tracker) return; // started already
     core_->tracker.emplace(listener);
-    if (core_->connection != nullptr)
-        core_->Begin(core_);
+    if (core_->connection)
+        core_->Begin();
     else
-        core_->Connect(core_);
+        core_->Connect();
 }
 
 bool SessionBusReachable() {
@@ -391,10 +397,10 @@ bool SessionBusReachable() {
     }
     auto flags = GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                       G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(address.c_str(), flags, nullptr, nullptr, nullptr);
-    if (connection == nullptr) return false;
-    g_dbus_connection_close_sync(connection, nullptr, nullptr);
-    g_object_unref(connection);
+    GObjectPtr<GDBusConnection> connection(
+        g_dbus_connection_new_for_address_sync(address.c_str(), flags, nullptr, nullptr, nullptr));
+    if (!connection) return false;
+    g_dbus_connection_close_sync(connection.get(), nullptr, nullptr);
     return true;
 }
 

@@ -7,7 +7,8 @@
 // each player's unique name. A player that leaves the bus counts as stopped;
 // when the followed player is not playing and another one is, the source
 // follows that one. Every D-Bus call is asynchronous, on the host's GLib main
-// loop; nothing is delivered after the source is destroyed.
+// loop; nothing is delivered after the source is destroyed (replies carry a
+// weak reference, signal subscriptions end with the source).
 //
 // Host's thread only. The listener must not destroy the source from inside
 // one of its calls.
@@ -44,7 +45,7 @@ class MprisSongSource final : public SongSource {
     struct Core;
 
   private:
-    std::shared_ptr<Core> core_;
+    std::unique_ptr<Core> core_;
 };
 
 // Whether a session bus can be reached now (DBUS_SESSION_BUS_ADDRESS, or the
