@@ -21,7 +21,8 @@ inline constexpr unsigned char kMoviesFolderDataKey[] = {13,  'M', 'o', 'v', 'i'
 
 // The settings window's controls: a signature and a number each. The four
 // check boxes say which song fields the or- and and-searches use; the two
-// pop-ups pick the search method and play mode by item number (from 1).
+// pop-ups pick the search method and play mode by item number (from 1); two
+// more check boxes say how playback follows the song.
 inline constexpr OSType kCheckBoxSignature = FourCC("cbox");
 inline constexpr OSType kPopUpSignature = FourCC("pmnu");
 inline constexpr OSType kPushButtonSignature = FourCC("push");
@@ -35,6 +36,11 @@ enum SettingsControlNumber : SInt32 {
     kChooseFolderControlNumber = 9,
     kOKControlNumber = 10,
     kCancelControlNumber = 11,
+    // Check boxes for how playback follows the song: a new song's list
+    // replaces a playing movie it lacks at once (12); a movie chosen for a
+    // song starts where the song was found in its text (13).
+    kChangeWithSongControlNumber = 12,
+    kStartAtMatchControlNumber = 13,
 };
 
 // The search methods, as the criteria record and the search pop-up number

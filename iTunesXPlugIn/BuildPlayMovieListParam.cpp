@@ -54,6 +54,8 @@ void CopyBuildFlagOfBuildPlayMovListParam(BuildPlayMovieListParam* srcParam,
                                         srcParam->isEnableArtist, srcParam->isEnableAlbum,
                                         srcParam->isEnableTitle, srcParam->searchMethod,
                                         srcParam->playMode);
+    destParam->isChangeWithSong = srcParam->isChangeWithSong;
+    destParam->isStartAtMatch = srcParam->isStartAtMatch;
 }
 
 void CopyBuildPlayMovListParam(BuildPlayMovieListParam* srcParam,

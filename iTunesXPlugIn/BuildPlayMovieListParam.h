@@ -1,6 +1,6 @@
 // The play-list criteria: the song's four strings, which of them take part, the
-// search method and the play mode. Copied by value between the settings window,
-// the shared criteria and each build's own copy.
+// search method and the play mode, and how playback follows the song. Copied by
+// value between the settings window, the shared criteria and each build's own copy.
 #pragma once
 
 #include "MacTypes.h"
@@ -17,6 +17,11 @@ struct BuildPlayMovieListParam {
     Boolean isEnableTitle;
     UInt32 searchMethod;
     UInt32 playMode;
+    // How playback follows the song; only 1 counts as on, both off by default.
+    // On: a published list that lacks the playing movie replaces it at the next frame.
+    Boolean isChangeWithSong;
+    // On: a movie chosen for a song starts where the song was found in its text.
+    Boolean isStartAtMatch;
 };
 
 // Copies the length byte and exactly that many bytes; destStr's later bytes keep their values.

@@ -49,6 +49,8 @@ void PreInitZoetropica(void) {
     gBuildPlayMovListParamToCntrl.titleOfNowTrack[0] = 0;
     SetBuildFlagOfBuildPlayMovListParam(&gBuildPlayMovListParamToCntrl, 1, 1, 1, 1,
                                         kSearchMethodNone, kPlayModeRandom);
+    gBuildPlayMovListParamToCntrl.isChangeWithSong = 0;
+    gBuildPlayMovListParamToCntrl.isStartAtMatch = 0;
 }
 
 // Appends a stream to gAllMovieStore, growing its array when full. False when
@@ -105,13 +107,14 @@ static void LoadMoviesOfFolder(VisualPluginData* visualPluginData, FSRef* aMovie
     FSCloseIterator(iterator);
 }
 
-// Gives every borrowing store room for all n movies. False, with nothing
+// Gives every borrowing store room for all n movies and their match times. False, with nothing
 // allocated, when memory is short.
 static Boolean AllocBorrowingStores(UInt32 n) {
     for (MovieStore* store : kBorrowingStores) {
         AllocMovieStreamArrayOfMStore(store, int(n));
+        AllocMatchTimeArrayOfMStore(store, int(n));
         store->StoredNumber = 0;
-        if (store->movStreamArray == nullptr) {
+        if (store->movStreamArray == nullptr || store->matchTimeArray == nullptr) {
             for (MovieStore* allocated : kBorrowingStores) FreeMovieStreamArrayOfMStore(allocated);
             return false;
         }
@@ -152,6 +155,7 @@ void InitZoetropica(VisualPluginData* visualPluginData, FSRef* aMoviesFolder,
     CopyMovieStore(&gAllMovieStore, &gRingBufMovieStore[1]);
     gRingBuffCount = 0;
     gCurMovieStore = &gRingBufMovieStore[0];
+    gIsNewPlayListPublished = false; // no control thread exists: no lock is needed
 
     if (aBuildPlayMovieListParam != nullptr)
         CopyBuildPlayMovListParam(aBuildPlayMovieListParam, &gBuildPlayMovListParamToCntrl);

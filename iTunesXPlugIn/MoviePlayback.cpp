@@ -1,7 +1,8 @@
 // Frames: servicing the current movie and choosing the next one, or, with no
 // movie to play, the notice painted on the canvas and copied to the visualizer.
 // Host's thread only; RenderVisualPort holds gCurMovieStoreLock for the whole
-// frame, so the control thread never swaps the play list in the middle of one.
+// frame, so the control thread never swaps the play list in the middle of one
+// (nor raises gIsNewPlayListPublished, which it sets with each swap).
 #include "MoviePlayback.h"
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "VisualCanvas.h"
 
 Movie* gCurMovie;
+TimeValue gCurMovieMatchTime;
 
 // The notice: five lines, baselines measured up from the canvas's bottom edge.
 static const int kNoticeFontSize = 12;
@@ -40,15 +42,35 @@ void RenderVisualPort(VisualPluginData* visualPluginData, CGrafPtr destPort,
     pthread_mutex_unlock(&gCurMovieStoreLock);
 }
 
+// Rewinds the movie just chosen and starts it: at its match time when the
+// settings ask for it and that time lies inside the movie, else at the beginning.
+static void StartCurrentMovie(void) {
+    GoToBeginningOfMovie(*gCurMovie);
+    if (gBuildPlayMovListParamToCntrl.isStartAtMatch == 1 && gCurMovieMatchTime > 0 &&
+        gCurMovieMatchTime < GetMovieDuration(*gCurMovie))
+        SetMovieTimeValue(*gCurMovie, gCurMovieMatchTime);
+    StartMovie(*gCurMovie);
+}
+
+// Stops the playing movie and starts the next one of the play list in use.
+static void MoveToNextMovie(void) {
+    StopMovie(*gCurMovie);
+    ChangeCurrentMovie();
+    StartCurrentMovie();
+}
+
 void DoPlayMovie(VisualPluginData* visualPluginData, CGrafPtr aPort, const Rect* aRect) {
     if (aPort == nullptr || aRect == nullptr || visualPluginData->offscreen == nullptr) return;
-    MoviesTask(*gCurMovie, 0);
-    if (IsMovieDone(*gCurMovie)) {
-        StopMovie(*gCurMovie);
-        ChangeCurrentMovie();
-        GoToBeginningOfMovie(*gCurMovie);
-        StartMovie(*gCurMovie);
+    // A list published since the last frame: changing with the song, a movie
+    // that is not in it gives way at once; one that is plays on.
+    if (gIsNewPlayListPublished) {
+        gIsNewPlayListPublished = false;
+        if (gBuildPlayMovListParamToCntrl.isChangeWithSong == 1 &&
+            !IsMovieInMovieStore(gCurMovieStore, gCurMovie))
+            MoveToNextMovie();
     }
+    MoviesTask(*gCurMovie, 0);
+    if (IsMovieDone(*gCurMovie)) MoveToNextMovie();
 }
 
 void ChangeCurrentMovie(void) {
@@ -72,6 +94,7 @@ void ChangeCurrentMovie(void) {
         changedNum = 0;
     }
     gCurMovie = GetMovieFromMovieStore(gCurMovieStore, int(i));
+    gCurMovieMatchTime = GetMatchTimeFromMovieStore(gCurMovieStore, int(i));
 }
 
 void DrawNoneMovieMessage(VisualPluginData* visualPluginData, CGrafPtr destPort,

@@ -7,6 +7,9 @@
 
 // The movie now playing: the gMovie field of a stream owned by gAllMovieStore.
 extern Movie* gCurMovie;
+// Where gCurMovie's match was found (ms), from the play list it was chosen
+// from; 0 for a movie chosen from a list without match times.
+extern TimeValue gCurMovieMatchTime;
 
 void RenderVisualPort(VisualPluginData* visualPluginData, CGrafPtr destPort,
                       const Rect* destRect, Boolean onlyUpdate);

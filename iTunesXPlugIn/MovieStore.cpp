@@ -102,15 +102,25 @@ void AllocMovieStreamArrayOfMStore(MovieStore* aMovieStore, int movNum) {
     aMovieStore->movStreamArray = static_cast<MovieStream**>(std::malloc(count * sizeof(MovieStream*)));
 }
 
+void AllocMatchTimeArrayOfMStore(MovieStore* aMovieStore, int movNum) {
+    size_t count = movNum > 0 ? size_t(movNum) : 1;
+    aMovieStore->matchTimeArray = static_cast<TimeValue*>(std::malloc(count * sizeof(TimeValue)));
+}
+
 void FreeMovieStreamArrayOfMStore(MovieStore* aMovieStore) {
     std::free(aMovieStore->movStreamArray);
     aMovieStore->movStreamArray = nullptr;
+    std::free(aMovieStore->matchTimeArray);
+    aMovieStore->matchTimeArray = nullptr;
     aMovieStore->StoredNumber = 0;
 }
 
 void CopyMovieStore(MovieStore* srcMovStore, MovieStore* destMovStore) {
-    for (UInt32 i = 0; i < srcMovStore->StoredNumber; ++i)
+    for (UInt32 i = 0; i < srcMovStore->StoredNumber; ++i) {
         destMovStore->movStreamArray[i] = srcMovStore->movStreamArray[i];
+        if (destMovStore->matchTimeArray != nullptr)
+            destMovStore->matchTimeArray[i] = GetMatchTimeFromMovieStore(srcMovStore, int(i));
+    }
     destMovStore->StoredNumber = srcMovStore->StoredNumber;
 }
 
@@ -122,6 +132,16 @@ void DisposeMovieStore(MovieStore* aMovieStore) {
 
 Movie* GetMovieFromMovieStore(MovieStore* aMovieStore, int i) {
     return &aMovieStore->movStreamArray[i]->gMovie;
+}
+
+TimeValue GetMatchTimeFromMovieStore(MovieStore* aMovieStore, int i) {
+    return aMovieStore->matchTimeArray != nullptr ? aMovieStore->matchTimeArray[i] : 0;
+}
+
+Boolean IsMovieInMovieStore(MovieStore* aMovieStore, Movie* aMovie) {
+    for (UInt32 i = 0; i < aMovieStore->StoredNumber; ++i)
+        if (&aMovieStore->movStreamArray[i]->gMovie == aMovie) return true;
+    return false;
 }
 
 void IncreRingBuffOfMovieStore(void) {

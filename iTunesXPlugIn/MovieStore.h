@@ -17,6 +17,10 @@ struct MovieStream {
 struct MovieStore {
     MovieStream** movStreamArray; // capacity is not recorded: fillers stay within it
     UInt32 StoredNumber;
+    // Beside each entry, the movie time (ms) where the song was found in that
+    // movie's text, for the play lists built for a song; NULL in a store that
+    // keeps none (gAllMovieStore): every movie then starts at time 0.
+    TimeValue* matchTimeArray;
 };
 
 // The stores. gAllMovieStore is written by set-up and tear-down on the host's
@@ -42,9 +46,18 @@ OSErr OpenMovieStream(MovieStream* aMovieStream, FSSpec* aMovieSpec, CGrafPtr aP
 void CloseMovieStream(MovieStream* aMovieStream);
 void FreeMovieStream(MovieStream* aMovieStream);
 void AllocMovieStreamArrayOfMStore(MovieStore* aMovieStore, int movNum);
+// Gives a store room for movNum match times beside its entries; NULL when memory is short.
+void AllocMatchTimeArrayOfMStore(MovieStore* aMovieStore, int movNum);
+// Frees both arrays of the store and empties it.
 void FreeMovieStreamArrayOfMStore(MovieStore* aMovieStore);
+// Copies the entries and, when the destination keeps match times, their times
+// (0 for a source that keeps none).
 void CopyMovieStore(MovieStore* srcMovStore, MovieStore* destMovStore);
 void DisposeMovieStore(MovieStore* aMovieStore);
 Movie* GetMovieFromMovieStore(MovieStore* aMovieStore, int i);
+// The match time of entry i; 0 when the store keeps none.
+TimeValue GetMatchTimeFromMovieStore(MovieStore* aMovieStore, int i);
+// Whether the store holds the stream whose movie is aMovie.
+Boolean IsMovieInMovieStore(MovieStore* aMovieStore, Movie* aMovie);
 void IncreRingBuffOfMovieStore(void);
 void DecreRingBuffOfMovieStore(void);

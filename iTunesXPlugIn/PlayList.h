@@ -21,12 +21,15 @@ enum {
 // control lock before gCurMovieStoreLock, never the reverse.
 //  - gContrlMoviePlayListLock guards the posted events and
 //    gBuildPlayMovListParamToCntrl while the control thread runs;
-//  - gCurMovieStoreLock guards gCurMovieStore and the list it points to;
+//  - gCurMovieStoreLock guards gCurMovieStore and the list it points to, and
+//    gIsNewPlayListPublished, set by the control thread at every publish and
+//    cleared by the first frame that sees it;
 //  - consolefp is the console log, written one formatted print per line.
 extern pthread_mutex_t gContrlMoviePlayListLock;
 extern pthread_cond_t gToCntrlMoviePlayListThread;
 extern int gPostedEventToCntrlMoviePlayList;
 extern pthread_mutex_t gCurMovieStoreLock;
+extern Boolean gIsNewPlayListPublished;
 extern pthread_t gCntrlPlayMovieListThread;
 extern BuildPlayMovieListParam gBuildPlayMovListParamToCntrl;
 extern FILE* consolefp;
@@ -36,6 +39,10 @@ void ConsoleLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Search and builders: build thread only.
 Boolean SearchTextTrackInMovieStream(MovieStream* aMovieStream, StringPtr keyword);
+// The same search; *aEarliestFoundTime is the earliest time (ms) the keyword
+// was found at in any of the tracks, -1 when it was not found.
+Boolean SearchTextTrackInMovieStreamAt(MovieStream* aMovieStream, StringPtr keyword,
+                                       TimeValue* aEarliestFoundTime);
 void BuildPlayMovieListByBrowse(BuildPlayMovieListParam* aParam);
 void BuildPlayMovieListByOrSearch(BuildPlayMovieListParam* aParam);
 void BuildPlayMovieListByAndSearch(BuildPlayMovieListParam* aParam);

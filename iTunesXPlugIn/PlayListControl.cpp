@@ -24,6 +24,7 @@ pthread_mutex_t gContrlMoviePlayListLock = PTHREAD_MUTEX_INITIALIZER;
 pthread_cond_t gToCntrlMoviePlayListThread = PTHREAD_COND_INITIALIZER;
 int gPostedEventToCntrlMoviePlayList;
 pthread_mutex_t gCurMovieStoreLock = PTHREAD_MUTEX_INITIALIZER;
+Boolean gIsNewPlayListPublished;
 pthread_t gCntrlPlayMovieListThread;
 BuildPlayMovieListParam gBuildPlayMovListParamToCntrl;
 FILE* consolefp;
@@ -143,6 +144,7 @@ void* CntrlPlayMovieListThreadMain(void* unused) {
                 pthread_join(buildThread, nullptr);
                 pthread_mutex_lock(&gCurMovieStoreLock);
                 gCurMovieStore = &gRingBufMovieStore[gRingBuffCount];
+                gIsNewPlayListPublished = true;
                 ConsoleLog("Builded Play List Num %ld\n", long(gCurMovieStore->StoredNumber));
                 pthread_mutex_unlock(&gCurMovieStoreLock);
                 status = kCntrlStatusIdle;

@@ -19,8 +19,12 @@ static const ControlID kAlbumSettingControlID = {kCheckBoxSignature, kAlbumContr
 static const ControlID kTitleSettingControlID = {kCheckBoxSignature, kTitleControlNumber};
 static const ControlID kSearchSettingControlID = {kPopUpSignature, kSearchControlNumber};
 static const ControlID kPlaySettingControlID = {kPopUpSignature, kPlayControlNumber};
+static const ControlID kChangeWithSongSettingControlID = {kCheckBoxSignature,
+                                                          kChangeWithSongControlNumber};
+static const ControlID kStartAtMatchSettingControlID = {kCheckBoxSignature,
+                                                        kStartAtMatchControlNumber};
 
-// The window and its six edited controls; NULL until the window is made.
+// The window and its eight edited controls; NULL until the window is made.
 static WindowRef settingsDialog = NULL;
 static ControlRef genre = NULL;
 static ControlRef artist = NULL;
@@ -28,6 +32,8 @@ static ControlRef album = NULL;
 static ControlRef title = NULL;
 static ControlRef search = NULL;
 static ControlRef play = NULL;
+static ControlRef changeWithSong = NULL;
+static ControlRef startAtMatch = NULL;
 static const EventTypeSpec controlEvent = {kEventClassControl, kEventControlHit};
 
 // The installed handler and the instance record it was installed with: a new
@@ -53,6 +59,8 @@ static OSStatus MakeSettingsDialog(void) {
     GetControlByID(settingsDialog, &kTitleSettingControlID, &title);
     GetControlByID(settingsDialog, &kSearchSettingControlID, &search);
     GetControlByID(settingsDialog, &kPlaySettingControlID, &play);
+    GetControlByID(settingsDialog, &kChangeWithSongSettingControlID, &changeWithSong);
+    GetControlByID(settingsDialog, &kStartAtMatchSettingControlID, &startAtMatch);
     return noErr;
 }
 
@@ -82,6 +90,8 @@ OSStatus OpenSettingsDialog(VisualPluginData* visualPluginData) {
     SetControlValue(title, gBuildPlayMovListParamToCntrl.isEnableTitle);
     SetControlValue(search, SInt16(gBuildPlayMovListParamToCntrl.searchMethod));
     SetControlValue(play, SInt16(gBuildPlayMovListParamToCntrl.playMode));
+    SetControlValue(changeWithSong, gBuildPlayMovListParamToCntrl.isChangeWithSong);
+    SetControlValue(startAtMatch, gBuildPlayMovListParamToCntrl.isStartAtMatch);
     ShowWindow(settingsDialog);
     return noErr;
 }
@@ -140,6 +150,12 @@ extern "C" ZT_EXPORT OSStatus settingsControlHandler(EventHandlerCallRef inRef, 
         break;
     case 8:
         tmpBuildPlayMovListParam.playMode = UInt32(GetControlValue(control));
+        break;
+    case kChangeWithSongControlNumber:
+        tmpBuildPlayMovListParam.isChangeWithSong = Boolean(GetControlValue(control));
+        break;
+    case kStartAtMatchControlNumber:
+        tmpBuildPlayMovListParam.isStartAtMatch = Boolean(GetControlValue(control));
         break;
     case kChooseFolderControlNumber:
         theErr = NavChooseFolder(NULL, &theReply, &dialogOptions, NULL, NULL, NULL);

@@ -103,6 +103,9 @@ void StartMovie(Movie theMovie);
 void StopMovie(Movie theMovie);
 // Movie time 0; a playing movie goes on playing from there.
 void GoToBeginningOfMovie(Movie theMovie);
+// Movie time newTime (ms), within 0 and the duration; a playing movie goes on
+// playing from there, with the frame due at that time first.
+void SetMovieTimeValue(Movie theMovie, TimeValue newTime);
 // Copies the frame due at the movie's time into the port when it is new, and
 // returns at once (the time budget is not needed).
 void MoviesTask(Movie theMovie, SInt32 maxMilliSecToUse);

@@ -145,12 +145,15 @@ void StopMovie(Movie theMovie) {
     ReleaseDecoder(*movie);
 }
 
-void GoToBeginningOfMovie(Movie theMovie) {
+void GoToBeginningOfMovie(Movie theMovie) { SetMovieTimeValue(theMovie, 0); }
+
+void SetMovieTimeValue(Movie theMovie, TimeValue newTime) {
     MovieRecord* movie = LiveMovie(theMovie);
     if (movie == nullptr) return;
-    movie->playback.clock.Set(0);
+    int64_t us = std::clamp<int64_t>(zt::movies::TimeValueToUs(newTime), 0, std::max<int64_t>(movie->durationUs, 0));
+    movie->playback.clock.Set(us);
     movie->playback.shownFrameUs.reset();
-    if (movie->playback.decoder != nullptr) { // its frames are for later times
+    if (movie->playback.decoder != nullptr) { // its frames are for other times
         ReleaseDecoder(*movie);
         StartDecoder(*movie);
     }

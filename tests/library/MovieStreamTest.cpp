@@ -125,16 +125,47 @@ TEST(MovieStream, OnlyTextTracksAmongTheFirstHundredAreListed) {
     CloseMovieStream(&edge.stream);
 }
 
+TEST(MovieStream, MatchTimesTravelWithTheEntriesTheyBelongTo) {
+    MovieStream a{}, b{};
+    MovieStream* entries[2] = {&a, &b};
+    TimeValue times[2] = {1500, 0};
+    MovieStore withTimes{entries, 2, times};
+    MovieStore withoutTimes{entries, 2, nullptr}; // as the store of all movies
+    struct Case {
+        const char* what;
+        MovieStore* source;
+        bool destKeepsTimes;
+        TimeValue expected[2];
+    } cases[] = {
+        {"times copied", &withTimes, true, {1500, 0}},
+        {"a source without times gives 0", &withoutTimes, true, {0, 0}},
+        {"a destination without room keeps none", &withTimes, false, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MovieStream* room[2] = {nullptr, nullptr};
+        TimeValue roomTimes[2] = {-7, -7};
+        MovieStore dest{room, 0, c.destKeepsTimes ? roomTimes : nullptr};
+        CopyMovieStore(c.source, &dest);
+        ASSERT_EQ(dest.StoredNumber, 2u);
+        EXPECT_EQ(GetMatchTimeFromMovieStore(&dest, 0), c.expected[0]);
+        EXPECT_EQ(GetMatchTimeFromMovieStore(&dest, 1), c.expected[1]);
+        EXPECT_TRUE(IsMovieInMovieStore(&dest, &b.gMovie));
+    }
+    MovieStream other{};
+    EXPECT_FALSE(IsMovieInMovieStore(&withTimes, &other.gMovie));
+}
+
 TEST(MovieStream, StoresCopyPointersAndTheRingTurnsBothWays) {
     MovieStream a{}, b{};
     MovieStream* entries[2] = {&a, &b};
-    MovieStore src{entries, 2};
+    MovieStore src{entries, 2, nullptr};
     MovieStream* room[2] = {nullptr, nullptr};
-    MovieStore dest{room, 0};
+    MovieStore dest{room, 0, nullptr};
     CopyMovieStore(&src, &dest);
     EXPECT_EQ(dest.StoredNumber, 2u);
     EXPECT_EQ(room[1], &b);
-    MovieStore empty{nullptr, 0};
+    MovieStore empty{nullptr, 0, nullptr};
     CopyMovieStore(&empty, &dest);
     EXPECT_EQ(dest.StoredNumber, 0u);
     EXPECT_EQ(GetMovieFromMovieStore(&src, 1), &b.gMovie);

@@ -19,7 +19,7 @@ std::string ReadFile(const char* path) {
     return all.str();
 }
 
-TEST(Nib, TheSettingsNibHoldsTheWindowAndItsNineControls) {
+TEST(Nib, TheSettingsNibHoldsTheWindowAndItsControls) {
     std::string error;
     std::optional<NibDescription> nib = ParseNib(ReadFile(ZT_NIB_PATH), &error);
     ASSERT_TRUE(nib) << error;
@@ -41,6 +41,8 @@ TEST(Nib, TheSettingsNibHoldsTheWindowAndItsNineControls) {
         {kTitleControlNumber, kCheckBoxSignature, ControlKind::CheckBox, "Title", {}},
         {kSearchControlNumber, kPopUpSignature, ControlKind::PopUp, "", {"Browse", "Or", "And", "None"}},
         {kPlayControlNumber, kPopUpSignature, ControlKind::PopUp, "", {"Random", "In order"}},
+        {kChangeWithSongControlNumber, kCheckBoxSignature, ControlKind::CheckBox, "Change the movie at once", {}},
+        {kStartAtMatchControlNumber, kCheckBoxSignature, ControlKind::CheckBox, "Start where the song is found", {}},
         {kCancelControlNumber, kPushButtonSignature, ControlKind::PushButton, "Cancel", {}},
         {kOKControlNumber, kPushButtonSignature, ControlKind::PushButton, "OK", {}},
     };
@@ -63,7 +65,7 @@ TEST(Nib, TheSettingsNibHoldsTheWindowAndItsNineControls) {
         EXPECT_EQ(control.items, expected[i].items);
     }
     EXPECT_NE(window->controls.back().objectId, "cancel");
-    EXPECT_EQ(window->controls[7].objectId, "cancel") << "closing the window presses it";
+    EXPECT_EQ(window->controls[9].objectId, "cancel") << "closing the window presses it";
 }
 
 TEST(Nib, ControlNames) {
