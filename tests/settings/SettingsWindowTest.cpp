@@ -104,6 +104,30 @@ TEST_F(SettingsWindow, OKAtOnceKeepsTheCriteriaAndRestartsTheList) {
     EXPECT_TRUE(host->WaitForConsoleLine("Builded Play List Num 2", builds + 1));
 }
 
+// The two boxes of how playback follows the song: off in the plug-in's own
+// defaults, shown from the shared criteria, applied by OK only.
+TEST_F(SettingsWindow, TheFollowTheSongBoxesEditTheirSettings) {
+    ShowVisualizer(MakeCopiesFolder(1), 1);
+    Open();
+    EXPECT_EQ(ControlValue(window, kChangeWithSongControlNumber), 0);
+    EXPECT_EQ(ControlValue(window, kStartAtMatchControlNumber), 0);
+    Click(kChangeWithSongControlNumber);
+    Click(kStartAtMatchControlNumber);
+    EXPECT_EQ(SharedCriteria().isChangeWithSong, 0) << "only OK applies the edit";
+    Click(kOKId);
+    EXPECT_EQ(SharedCriteria().isChangeWithSong, 1);
+    EXPECT_EQ(SharedCriteria().isStartAtMatch, 1);
+
+    Open();
+    EXPECT_EQ(ControlValue(window, kChangeWithSongControlNumber), 1);
+    Click(kStartAtMatchControlNumber);
+    Click(kCancelId);
+    EXPECT_EQ(SharedCriteria().isStartAtMatch, 1) << "Cancel drops the edit";
+    Open();
+    EXPECT_EQ(ControlValue(window, kStartAtMatchControlNumber), 1);
+    Click(kCancelId);
+}
+
 // Ways of ending an edit without OK: each leaves the shared criteria, and the
 // next edit starts from them again.
 TEST_F(SettingsWindow, CancelAndClosingDropTheEdit) {

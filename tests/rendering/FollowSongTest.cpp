@@ -1,0 +1,267 @@
+// Playback that follows the song, through the real bundle as a host drives it:
+// the settings are made in the settings window ('cnfg', clicks, OK), songs come
+// as 'vply', frames as 'vrnd', and what the port shows says which movie plays
+// and from where.
+//
+// Two movies of 20 s: "overture" is one solid teal; "anthem" steps through ten
+// colours, two seconds each, and its text track says "Anthem" from 10.0 s
+// (its sixth colour). The search is or on the title alone, so the song
+// "Overture" lists the first movie and the song "Anthem" the second.
+#include "TestHost.h"
+
+#include "Files.h"
+#include "QuickDraw.h"
+#include "WindowService.h"
+#include "ZoetropicaContract.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using zt::test::TestHost;
+
+// The anthem movie's colours in time order; the overture's teal after them.
+constexpr UInt32 kColours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF,
+                               0x00FFFF, 0xFFFFFF, 0x000000, 0x808080, 0xFF8000};
+constexpr int kColourCount = int(std::size(kColours));
+constexpr UInt32 kTeal = 0x008080;
+constexpr int kOverture = -1; // what ShownColour answers for the overture movie
+constexpr int kNothing = -2;  // the port's own background
+constexpr UInt32 kBackground = 0x00123456;
+constexpr int kAnthemMatchColour = 5; // the colour at 10.0 s, where "Anthem" is found
+
+const fs::path& WorkFolder() {
+    static const fs::path folder = [] {
+        char pattern[] = "/tmp/zt-follow-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+        fs::path base = pattern;
+        setenv("XDG_STATE_HOME", (base / "state").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (base / "cache").c_str(), 1);
+        setenv("ZOETROPICA_CONSOLE", (base / "console.log").c_str(), 1);
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(WorkFolder(), ignored);
+        });
+        return base;
+    }();
+    return folder;
+}
+
+void MakeMovie(const std::string& arguments, const fs::path& path) {
+    std::string command = std::string("'") + ZT_MOVIEMAKER + "' " + arguments + " '" +
+                          path.string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("the movie maker failed");
+}
+
+std::string MovieFolder() {
+    static const std::string folder = [] {
+        fs::path movies = WorkFolder() / "movies";
+        fs::create_directories(movies);
+        char teal[16];
+        std::snprintf(teal, sizeof teal, "0x%06X", unsigned(kTeal));
+        MakeMovie(std::string("--color ") + teal +
+                      " --duration 20 --rate 10 --sample 0:1:Overture",
+                  movies / "overture.mp4");
+        std::string colours;
+        for (UInt32 c : kColours) {
+            char one[16];
+            std::snprintf(one, sizeof one, "%s0x%06X", colours.empty() ? "" : ",", unsigned(c));
+            colours += one;
+        }
+        MakeMovie("--color " + colours +
+                      " --duration 20 --rate 10 --sample 0:1:Intro --sample 10:10.4:Anthem",
+                  movies / "anthem.mp4");
+        return movies.string();
+    }();
+    return folder;
+}
+
+int CountConsoleLines(const std::string& line) {
+    std::ifstream in(WorkFolder() / "console.log");
+    int count = 0;
+    for (std::string l; std::getline(in, l);) count += l == line;
+    return count;
+}
+
+bool WaitForConsoleLine(const std::string& line, int count) {
+    for (auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(5ms))
+        if (CountConsoleLines(line) >= count) return true;
+    return false;
+}
+
+bool IsAnthem(int colour) { return colour >= 0; }
+
+// The plug-in shown on a 64x48 port with the two movies, for one case.
+class Visualizer {
+  public:
+    Visualizer() {
+        zt::windows::ChooseBackend(true); // the settings window's model: no display needed
+        const std::string folder = MovieFolder();
+        Rect bounds{0, 0, 48, 64};
+        port = NewPortOnPixels(reinterpret_cast<Ptr>(pixels.data()), 64 * 4, &bounds);
+        EXPECT_EQ(host.CallEntry(FourCC("init")), noErr);
+        EXPECT_EQ(host.InitVisual(), noErr);
+        FSRef ref{};
+        EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(folder.c_str()), &ref, nullptr), noErr);
+        host.namedData[kMoviesFolderDataName] = std::vector<uint8_t>(ref.hidden, ref.hidden + sizeof ref.hidden);
+        VisualPluginMessageInfo show{};
+        show.showWindowMessage.port = port;
+        show.showWindowMessage.drawRect = bounds;
+        EXPECT_EQ(host.Send(FourCC("show"), &show), noErr);
+    }
+    ~Visualizer() {
+        host.Send(FourCC("hide"));
+        host.Send(FourCC("clr "));
+        DisposePortOnPixels(port);
+    }
+    Visualizer(const Visualizer&) = delete;
+    Visualizer& operator=(const Visualizer&) = delete;
+
+    // The settings window as a person uses it: search by or on the title
+    // alone, and the two boxes of how playback follows the song.
+    void Configure(bool changeWithSong, bool startAtMatch) {
+        int lists = CountConsoleLines("Builded Play List Num 2");
+        ASSERT_EQ(host.Send(FourCC("cnfg")), noErr);
+        WindowRef window = zt::windows::FindWindowNamed(kSettingsWindowName);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(zt::windows::PickPopUpItem(window, kSearchControlNumber, kSearchMethodOr));
+        for (SInt32 id : {kGenreControlNumber, kArtistControlNumber, kAlbumControlNumber})
+            ASSERT_TRUE(zt::windows::ClickControl(window, id)); // on by default: off now
+        if (changeWithSong) {
+            ASSERT_TRUE(zt::windows::ClickControl(window, kChangeWithSongControlNumber));
+        }
+        if (startAtMatch) {
+            ASSERT_TRUE(zt::windows::ClickControl(window, kStartAtMatchControlNumber));
+        }
+        ASSERT_TRUE(zt::windows::ClickControl(window, kOKControlNumber));
+        // OK builds a list for the current song (none yet): both movies.
+        ASSERT_TRUE(WaitForConsoleLine("Builded Play List Num 2", lists + 1));
+    }
+
+    // A new song; returns once its list of one movie is the list in use,
+    // before any frame has seen it.
+    void PlaySong(const std::string& title) {
+        int lists = CountConsoleLines("Builded Play List Num 1");
+        ITTrackInfo track{};
+        track.name[0] = UInt8(title.size());
+        std::memcpy(track.name + 1, title.data(), title.size());
+        VisualPluginMessageInfo info{};
+        info.playMessage.trackInfo = &track;
+        ASSERT_EQ(host.Send(FourCC("vply"), &info), noErr);
+        ASSERT_TRUE(WaitForConsoleLine("Builded Play List Num 1", lists + 1));
+    }
+
+    void Frame() {
+        VisualPluginMessageInfo frame{};
+        ASSERT_EQ(host.Send(FourCC("vrnd"), &frame), noErr);
+    }
+
+    // The colour at the port's centre: its index in kColours, kOverture or kNothing.
+    int ShownColour() const {
+        UInt32 p = pixels[24 * 64 + 32] & 0xFFFFFF;
+        if (p == kBackground) return kNothing;
+        auto distance = [p](UInt32 c) {
+            int d = 0;
+            for (int shift : {0, 8, 16}) d += std::abs(int((p >> shift) & 0xFF) - int((c >> shift) & 0xFF));
+            return d;
+        };
+        int best = kOverture;
+        int bestDistance = distance(kTeal);
+        for (int i = 0; i < kColourCount; ++i)
+            if (distance(kColours[i]) < bestDistance) best = i, bestDistance = distance(kColours[i]);
+        return best;
+    }
+
+    // Frames until a movie is on screen; its colour.
+    int WarmUp() {
+        for (int i = 0; i < 200 && ShownColour() == kNothing; ++i) {
+            Frame();
+            std::this_thread::sleep_for(10ms);
+        }
+        return ShownColour();
+    }
+
+    // One frame after a published list, a pause long enough for any movie
+    // started in that frame to have its first pictures, then a second frame:
+    // the second shows a movie started by the first, but one started only by
+    // the second would not have a picture yet.
+    int ColourAfterTheNextFrame() {
+        Frame();
+        std::this_thread::sleep_for(1s);
+        Frame();
+        return ShownColour();
+    }
+
+  private:
+    TestHost host;
+    std::vector<UInt32> pixels = std::vector<UInt32>(64 * 48, kBackground);
+    CGrafPtr port = nullptr;
+};
+
+// A published list that lacks the playing movie replaces it at the next frame,
+// only with the setting on; a movie in the new list plays on.
+TEST(FollowSong, ANewListReplacesAMovieItLacksAtTheNextFrameOnlyWhenSetTo) {
+    const struct {
+        const char* name;
+        bool changeWithSong;
+        bool songListsThePlayingMovie;
+        bool expectSwitch;
+    } cases[] = {
+        {"on, the playing movie not in the list", true, false, true},
+        {"on, the playing movie in the list", true, true, false},
+        {"off, the playing movie not in the list", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Visualizer visualizer;
+        visualizer.Configure(c.changeWithSong, false);
+        int before = visualizer.WarmUp();
+        ASSERT_NE(before, kNothing) << "no movie reached the screen";
+        bool anthemPlays = IsAnthem(before);
+        visualizer.PlaySong(anthemPlays == c.songListsThePlayingMovie ? "Anthem" : "Overture");
+        int after = visualizer.ColourAfterTheNextFrame();
+        EXPECT_EQ(IsAnthem(after), anthemPlays != c.expectSwitch)
+            << "before " << before << ", after " << after;
+        if (!c.expectSwitch && anthemPlays) {
+            EXPECT_GE(after, before) << "it played on, not from its start";
+        }
+    }
+}
+
+// A movie chosen for a song starts where the song was found in its text track
+// (the subtitle sample at 10.0 s) with the setting on, at its beginning without.
+TEST(FollowSong, AChosenMovieStartsAtTheFoundTimeOnlyWhenSetTo) {
+    const struct {
+        const char* name;
+        bool startAtMatch;
+        int expectedFirstColour;
+    } cases[] = {
+        {"start at the match", true, kAnthemMatchColour},
+        {"start at the beginning", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Visualizer visualizer;
+        visualizer.Configure(true, c.startAtMatch);
+        ASSERT_NE(visualizer.WarmUp(), kNothing);
+        visualizer.PlaySong("Overture"); // the overture plays now, whichever played first
+        ASSERT_EQ(visualizer.ColourAfterTheNextFrame(), kOverture);
+        visualizer.PlaySong("Anthem");
+        EXPECT_EQ(visualizer.ColourAfterTheNextFrame(), c.expectedFirstColour);
+    }
+}
+
+} // namespace
