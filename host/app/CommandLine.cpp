@@ -43,6 +43,13 @@ std::optional<std::string> Seconds(std::optional<double>& into, const std::strin
     return std::nullopt;
 }
 
+std::optional<std::string> OnOff(bool& into, const std::string& option, const std::string& value) {
+    if (value == "on") into = true;
+    else if (value == "off") into = false;
+    else return option + " wants on or off, not \"" + value + "\"";
+    return std::nullopt;
+}
+
 const std::map<std::string, Setter, std::less<>>& ValueOptions() {
     static const std::map<std::string, Setter, std::less<>> options{
         {"--movies", [](Options& o, const std::string& v) -> std::optional<std::string> {
@@ -120,6 +127,12 @@ const std::map<std::string, Setter, std::less<>>& ValueOptions() {
              if (v.empty()) return "--choose-folder wants a folder";
              o.chooseFolder = v;
              return std::nullopt;
+         }},
+        {"--change-with-song", [](Options& o, const std::string& v) {
+             return OnOff(o.changeWithSong, "--change-with-song", v);
+         }},
+        {"--start-at-match", [](Options& o, const std::string& v) {
+             return OnOff(o.startAtMatch, "--start-at-match", v);
          }},
         {"--monitor", [](Options& o, const std::string& v) -> std::optional<std::string> {
              std::optional<int> n = WholeNumber(v);
@@ -220,8 +233,18 @@ Movies and choices:
   --play MODE             random or order
   --match FIELDS          the fields or/and search for, comma-separated from
                           genre,artist,album,title (or none)
+  --change-with-song on|off
+                          on (the default): a new song's movies replace the
+                          playing movie at once when it is not among them;
+                          off: the playing movie plays to its end first
+  --start-at-match on|off
+                          on (the default): a movie chosen for a song starts
+                          where the song was found in its subtitles or
+                          chapters; off: at its beginning
 The plug-in keeps no choices between runs but the folder: --search, --play,
---match and --choose-folder are made in its settings window, as you would.
+--match, --change-with-song, --start-at-match and --choose-folder are made in
+its settings window, as you would. For the plug-in's classic behaviour give
+--change-with-song off --start-at-match off.
 
 Songs (the first that applies):
   --songs FILE            a scripted song list (see below)
@@ -278,7 +301,9 @@ is malformed.
 }
 
 bool SetsCriteria(const Options& options) {
-    return options.searchMethod || options.playMode || options.match || options.chooseFolder;
+    // The plug-in's own defaults leave both follow-the-song settings off.
+    return options.searchMethod || options.playMode || options.match || options.chooseFolder ||
+           options.changeWithSong || options.startAtMatch;
 }
 
 } // namespace zt::host

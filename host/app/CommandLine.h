@@ -26,6 +26,10 @@ struct Options {
     std::optional<int> playMode;                  // 1 random, 2 in order
     std::optional<std::array<bool, 4>> match;     // genre, artist, album, title
     std::optional<std::filesystem::path> chooseFolder; // picked in the settings window
+    // How playback follows the song, also set in the settings window: the
+    // program's defaults are on (the plug-in's own are off).
+    bool changeWithSong = true;                   // a new song's movie at once
+    bool startAtMatch = true;                     // from where the song is found
     // Where the frames go: a window when a display can be opened, unless offscreen.
     bool offscreen = false;
     bool fullscreen = false;
@@ -50,7 +54,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args);
 
 std::string HelpText();
 
-// True when any play-list criterion is to be set through the settings window.
+// True when any play-list setting is to be made through the settings window
+// (always, as the program's defaults differ from the plug-in's).
 bool SetsCriteria(const Options& options);
 
 } // namespace zt::host

@@ -1,6 +1,7 @@
 #include "SettingsByHand.h"
 
 #include <array>
+#include <utility>
 
 #include "WindowService.h"
 #include "ZoetropicaContract.h"
@@ -35,6 +36,14 @@ std::optional<std::string> SetCriteriaByHand(VisualSession& session, const Optio
         return problem("pick the search method");
     if (options.playMode && !windows::PickPopUpItem(window, kPlayControlNumber, *options.playMode))
         return problem("pick the play mode");
+    // The boxes of how playback follows the song: the plug-in's own defaults
+    // are off, so they are set every run.
+    const std::pair<SInt32, bool> followBoxes[] = {{kChangeWithSongControlNumber, options.changeWithSong},
+                                                   {kStartAtMatchControlNumber, options.startAtMatch}};
+    for (auto [id, on] : followBoxes) {
+        if ((windows::ControlValue(window, id) != 0) != on && !windows::ClickControl(window, id))
+            return problem("tick the boxes of how playback follows the song");
+    }
     if (options.chooseFolder) {
         // The chooser answers this once, as a person picking the folder would.
         windows::PresetFolderChoice(std::filesystem::absolute(*options.chooseFolder));

@@ -9,6 +9,23 @@ namespace {
 
 ParsedCommandLine Parse(std::vector<std::string> args) { return ParseCommandLine(args); }
 
+TEST(CommandLine, FollowTheSongSwitchesTakeOnOrOff) {
+    const struct {
+        std::vector<std::string> args;
+        bool changeWithSong, startAtMatch;
+    } cases[] = {
+        {{"--change-with-song", "off"}, false, true},
+        {{"--start-at-match=off", "--change-with-song=on"}, true, false},
+        {{"--change-with-song", "off", "--start-at-match", "off"}, false, false},
+    };
+    for (const auto& c : cases) {
+        ParsedCommandLine parsed = Parse(c.args);
+        ASSERT_FALSE(parsed.error) << *parsed.error;
+        EXPECT_EQ(parsed.options.changeWithSong, c.changeWithSong) << testing::PrintToString(c.args);
+        EXPECT_EQ(parsed.options.startAtMatch, c.startAtMatch) << testing::PrintToString(c.args);
+    }
+}
+
 TEST(CommandLine, ReadsEveryOption) {
     ParsedCommandLine parsed =
         Parse({"--movies", "/m", "--size=320x180", "--fps", "12.5", "--duration", "3",
@@ -44,7 +61,11 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_TRUE(Parse({"--offscreen", "--player", "vlc"}).options.offscreen);
 
     Options defaults = Parse({}).options;
-    EXPECT_FALSE(SetsCriteria(defaults));
+    // The program's follow-the-song defaults differ from the plug-in's own.
+    EXPECT_TRUE(defaults.changeWithSong);
+    EXPECT_TRUE(defaults.startAtMatch);
+    EXPECT_TRUE(SetsCriteria(defaults));
+    EXPECT_FALSE(SetsCriteria(Parse({"--change-with-song", "off", "--start-at-match=off"}).options));
     EXPECT_FALSE(defaults.offscreen);
     EXPECT_EQ(defaults.width, 640);
     EXPECT_EQ(defaults.height, 360);
@@ -87,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{{"--match", "genre,none"}, "--match wants"},
                     UsageCase{{"--match", ","}, "--match wants"},
                     UsageCase{{"--monitor", "-1"}, "--monitor wants"},
+                    UsageCase{{"--change-with-song", "yes"}, "--change-with-song wants on or off"},
+                    UsageCase{{"--start-at-match", ""}, "--start-at-match wants on or off"},
                     UsageCase{{"--songs", "s", "--mpd", "h"}, "give one"},
                     UsageCase{{"--mpd", "h", "--player", "vlc"}, "give one"},
                     UsageCase{{"--offscreen", "--fullscreen"}, "not --offscreen"}));
@@ -97,6 +120,7 @@ TEST(CommandLine, HelpNamesEveryOptionAndTheExitCodes) {
                                "--out", "--songs", "--plugin", "--demo", "--help", "--version",
                                "--search", "--play", "--match", "--choose-folder", "--offscreen",
                                "--fullscreen", "--monitor", "--mpd", "--player", "the first one",
+                               "--change-with-song", "--start-at-match",
                                "Exit codes"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
