@@ -121,6 +121,10 @@ class Visualizer {
         show.showWindowMessage.port = port;
         show.showWindowMessage.drawRect = bounds;
         EXPECT_EQ(host.Send(FourCC("show"), &show), noErr);
+        // The first list is in use before anything else happens: no build is
+        // ever cancelled here (ASan misreads the stack of a thread that reuses
+        // a cancelled thread's stack).
+        EXPECT_TRUE(WaitForConsoleLine("Builded Play List Num 2", 1));
     }
     ~Visualizer() {
         host.Send(FourCC("hide"));
@@ -212,56 +216,66 @@ class Visualizer {
 };
 
 // A published list that lacks the playing movie replaces it at the next frame,
-// only with the setting on; a movie in the new list plays on.
-TEST(FollowSong, ANewListReplacesAMovieItLacksAtTheNextFrameOnlyWhenSetTo) {
-    const struct {
-        const char* name;
-        bool changeWithSong;
-        bool songListsThePlayingMovie;
-        bool expectSwitch;
-    } cases[] = {
-        {"on, the playing movie not in the list", true, false, true},
-        {"on, the playing movie in the list", true, true, false},
-        {"off, the playing movie not in the list", false, false, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Visualizer visualizer;
-        visualizer.Configure(c.changeWithSong, false);
-        int before = visualizer.WarmUp();
-        ASSERT_NE(before, kNothing) << "no movie reached the screen";
-        bool anthemPlays = IsAnthem(before);
-        visualizer.PlaySong(anthemPlays == c.songListsThePlayingMovie ? "Anthem" : "Overture");
-        int after = visualizer.ColourAfterTheNextFrame();
-        EXPECT_EQ(IsAnthem(after), anthemPlays != c.expectSwitch)
-            << "before " << before << ", after " << after;
-        if (!c.expectSwitch && anthemPlays) {
-            EXPECT_GE(after, before) << "it played on, not from its start";
-        }
+// only with the setting on; a movie in the new list plays on. (One process per
+// case: each shows the bundle from a fresh load.)
+struct SwitchCase {
+    const char* name;
+    bool changeWithSong;
+    bool songListsThePlayingMovie;
+    bool expectSwitch;
+};
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
+
+class ANewList : public ::testing::TestWithParam<SwitchCase> {};
+
+TEST_P(ANewList, ReplacesAMovieItLacksAtTheNextFrameOnlyWhenSetTo) {
+    const SwitchCase& c = GetParam();
+    Visualizer visualizer;
+    visualizer.Configure(c.changeWithSong, false);
+    int before = visualizer.WarmUp();
+    ASSERT_NE(before, kNothing) << "no movie reached the screen";
+    bool anthemPlays = IsAnthem(before);
+    visualizer.PlaySong(anthemPlays == c.songListsThePlayingMovie ? "Anthem" : "Overture");
+    int after = visualizer.ColourAfterTheNextFrame();
+    EXPECT_EQ(IsAnthem(after), anthemPlays != c.expectSwitch) << "before " << before << ", after " << after;
+    if (!c.expectSwitch && anthemPlays) {
+        EXPECT_GE(after, before) << "it played on, not from its start";
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    FollowSong, ANewList,
+    ::testing::Values(SwitchCase{"OnAndThePlayingMovieIsNotInIt", true, false, true},
+                      SwitchCase{"OnAndThePlayingMovieIsInIt", true, true, false},
+                      SwitchCase{"OffAndThePlayingMovieIsNotInIt", false, false, false}),
+    [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
+
 // A movie chosen for a song starts where the song was found in its text track
 // (the subtitle sample at 10.0 s) with the setting on, at its beginning without.
-TEST(FollowSong, AChosenMovieStartsAtTheFoundTimeOnlyWhenSetTo) {
-    const struct {
-        const char* name;
-        bool startAtMatch;
-        int expectedFirstColour;
-    } cases[] = {
-        {"start at the match", true, kAnthemMatchColour},
-        {"start at the beginning", false, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Visualizer visualizer;
-        visualizer.Configure(true, c.startAtMatch);
-        ASSERT_NE(visualizer.WarmUp(), kNothing);
-        visualizer.PlaySong("Overture"); // the overture plays now, whichever played first
-        ASSERT_EQ(visualizer.ColourAfterTheNextFrame(), kOverture);
-        visualizer.PlaySong("Anthem");
-        EXPECT_EQ(visualizer.ColourAfterTheNextFrame(), c.expectedFirstColour);
-    }
+struct StartCase {
+    const char* name;
+    bool startAtMatch;
+    int expectedFirstColour;
+};
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class AChosenMovie : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(AChosenMovie, StartsAtTheFoundTimeOnlyWhenSetTo) {
+    const StartCase& c = GetParam();
+    Visualizer visualizer;
+    visualizer.Configure(true, c.startAtMatch);
+    ASSERT_NE(visualizer.WarmUp(), kNothing);
+    visualizer.PlaySong("Overture"); // the overture plays now, whichever played first
+    ASSERT_EQ(visualizer.ColourAfterTheNextFrame(), kOverture);
+    visualizer.PlaySong("Anthem");
+    EXPECT_EQ(visualizer.ColourAfterTheNextFrame(), c.expectedFirstColour);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    FollowSong, AChosenMovie,
+    ::testing::Values(StartCase{"AtTheSubtitleSample", true, kAnthemMatchColour},
+                      StartCase{"AtTheBeginningWhenOff", false, 0}),
+    [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 } // namespace
