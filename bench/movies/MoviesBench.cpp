@@ -180,7 +180,7 @@ void Searching(benchmark::State& state) {
         TimeValue found = 0;
         char warm[] = "x";
         TextMediaFindNextText(handlers.back(), warm, 1, findTextEdgeOK, 0, &found, nullptr, nullptr);
-        const std::string& text = movie->text.Track(0, movie->path, movie->textStreams).folded;
+        const std::string& text = movie->text->Track(0).folded;
         folded.push_back(&text);
         textBytes += text.size();
     }

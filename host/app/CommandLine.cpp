@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "MovieText.h"
 #include "MpdAddress.h"
 #include "ZoetropicaContract.h"
 
@@ -123,6 +124,26 @@ const std::map<std::string, Setter, std::less<>>& ValueOptions() {
              o.match = on;
              return std::nullopt;
          }},
+        {"--text-from", [](Options& o, const std::string& v) -> std::optional<std::string> {
+             static const std::pair<const char*, unsigned> sources[] = {
+                 {"tracks", movies::kTextFromTracks}, {"files", movies::kTextFromFiles},
+                 {"tags", movies::kTextFromTags},     {"chapters", movies::kTextFromChapters},
+                 {"names", movies::kTextFromNames},   {"all", movies::kTextFromAll}};
+             unsigned chosen = 0;
+             std::istringstream names(v);
+             std::string name;
+             while (std::getline(names, name, ',')) {
+                 auto source = std::find_if(std::begin(sources), std::end(sources),
+                                            [&](const auto& s) { return name == s.first; });
+                 if (source == std::end(sources))
+                     return "--text-from wants a comma-separated list of tracks, files, tags, chapters "
+                            "and names (or all), not \"" + v + "\"";
+                 chosen |= source->second;
+             }
+             if (chosen == 0) return "--text-from wants tracks, files, tags, chapters, names or all";
+             o.textSources = chosen;
+             return std::nullopt;
+         }},
         {"--choose-folder", [](Options& o, const std::string& v) -> std::optional<std::string> {
              if (v.empty()) return "--choose-folder wants a folder";
              o.chooseFolder = v;
@@ -221,7 +242,8 @@ std::string HelpText() {
     return R"(Usage: zoetropica [OPTIONS]
 
 Plays the Zoetropica visual plug-in beside your music: while a song plays it
-plays movies from a folder, picking those whose subtitles name the song's
+plays movies from a folder, picking those whose text (subtitles, subtitle and
+lyrics files beside them, tags, chapter titles, file names) names the song's
 genre, artist, album or title. It shows them in a window (or offscreen, with
 PNG snapshots) and follows the music player that is playing.
 
@@ -229,10 +251,17 @@ Movies and choices:
   --movies DIR            store DIR as the plug-in's movie folder, then show it
   --choose-folder DIR     pick DIR in the plug-in's settings window once shown
   --search METHOD         how a song picks movies: browse (narrow down genre,
-                          artist, album, title), or, and, none (every movie)
+                          artist, album, title), or (the default), and, none
+                          (every movie)
   --play MODE             random or order
   --match FIELDS          the fields or/and search for, comma-separated from
-                          genre,artist,album,title (or none)
+                          genre,artist,album,title (default all four; or none)
+  --text-from SOURCES     where a movie's text comes from, comma-separated:
+                          tracks (its own text tracks), files (Clip.srt,
+                          Clip.en.ass, .ssa, .vtt, .lrc beside Clip.mp4), tags,
+                          chapters, names (the file name); default all. Text
+                          is read in the background from the start, with a
+                          progress line, and kept in ~/.cache/zoetropica/
   --change-with-song on|off
                           on (the default): a new song's movies replace the
                           playing movie at once when it is not among them;
@@ -244,7 +273,7 @@ Movies and choices:
 The plug-in keeps no choices between runs but the folder: --search, --play,
 --match, --change-with-song, --start-at-match and --choose-folder are made in
 its settings window, as you would. For the plug-in's classic behaviour give
---change-with-song off --start-at-match off.
+--search none --text-from tracks --change-with-song off --start-at-match off.
 
 Songs (the first that applies):
   --songs FILE            a scripted song list (see below)

@@ -30,6 +30,9 @@ struct Options {
     // program's defaults are on (the plug-in's own are off).
     bool changeWithSong = true;                   // a new song's movie at once
     bool startAtMatch = true;                     // from where the song is found
+    // Where a movie's searchable text comes from (zt::movies::TextSource bits),
+    // handed to the movie service before the bundle loads; none: every source.
+    std::optional<unsigned> textSources;
     // Where the frames go: a window when a display can be opened, unless offscreen.
     bool offscreen = false;
     bool fullscreen = false;

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <glib-unix.h>
 #include <glib.h>
+#include <iostream>
+#include <unistd.h>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -16,12 +18,14 @@
 #include "DeadlineTimer.h"
 #include "ExitCodes.h"
 #include "Files.h"
+#include "MovieText.h"
 #include "MpdSongSource.h"
 #include "MprisSongSource.h"
 #include "OffscreenOutput.h"
 #include "PluginBundle.h"
 #include "PluginConnection.h"
 #include "ProgramPaths.h"
+#include "ReadingProgressLine.h"
 #include "Reporter.h"
 #include "ScriptedSongSource.h"
 #include "SettingsByHand.h"
@@ -214,7 +218,9 @@ gboolean OnSigint(gpointer data) { return Run::OnSignal(data, SIGINT); }
 gboolean OnSigterm(gpointer data) { return Run::OnSignal(data, SIGTERM); }
 
 int Play(Options options, bool windowed, std::vector<SongEvent> events, std::ostream& out,
-         Reporter& reporter) {
+         std::ostream& err, Reporter& reporter) {
+    // The movie service's choices come before the bundle, which opens movies.
+    movies::SetTextOptions(movies::TextOptions{options.textSources.value_or(movies::kTextFromAll), true});
     std::filesystem::path pluginPath = options.plugin ? *options.plugin : FindProgramPaths().bundle;
     Expected<PluginBundle> bundle = PluginBundle::Load(pluginPath);
     if (!bundle) {
@@ -284,6 +290,11 @@ int Play(Options options, bool windowed, std::vector<SongEvent> events, std::ost
                                     Micros(options.snapshotEverySeconds.value_or(1)), reporter);
     }
     std::unique_ptr<SongSource> songs = MakeSongSource(options, std::move(events), reporter);
+    bool terminal = isatty(STDERR_FILENO) != 0 && &err == &std::cerr;
+    ReadingProgressLine progressLine(ReadingProgressLine::Sinks{
+        window ? std::function([window](const std::optional<std::string>& line) { window->SetStatusLine(line); })
+               : nullptr,
+        window == nullptr || terminal ? &err : nullptr, terminal});
 
     session.Show();
     MonotonicTime shown = MonotonicNow();
@@ -349,6 +360,9 @@ int RunProgram(std::span<const std::string> args, std::ostream& out, std::ostrea
         reporter.Error(stop->message);
         return stop->exitCode;
     }
+    // The program's own default, for real folders: a song plays the movies
+    // whose text names any of its genre, artist, album or title.
+    if (!options.searchMethod) options.searchMethod = kSearchMethodOr;
     std::vector<SongEvent> events;
     if (options.songs) {
         Expected<std::vector<SongEvent>> read = ReadSongs(*options.songs);
@@ -375,7 +389,7 @@ int RunProgram(std::span<const std::string> args, std::ostream& out, std::ostrea
         }
         out << "zoetropica: snapshots go to " << options.outDir->string() << "\n";
     }
-    return Play(std::move(options), windowed, std::move(events), out, reporter);
+    return Play(std::move(options), windowed, std::move(events), out, err, reporter);
 }
 
 } // namespace zt::host

@@ -186,6 +186,31 @@ void WindowOutput::Paint(cairo_t* cr) const {
     }
     cairo_set_source_surface(cr, buffer_.surface(), 0, 0);
     cairo_paint(cr);
+    if (statusLine_) PaintStatusLine(cr, *statusLine_, frame);
+}
+
+void WindowOutput::SetStatusLine(std::optional<std::string> line) {
+    if (line == statusLine_) return;
+    statusLine_ = std::move(line);
+    gtk_widget_queue_draw(area_);
+}
+
+// Small grey text on a dark band, in the frame's bottom left corner.
+void WindowOutput::PaintStatusLine(cairo_t* cr, const std::string& line, WindowSize frame) {
+    constexpr double kTextSize = 11, kMargin = 4;
+    cairo_save(cr);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, kTextSize);
+    cairo_text_extents_t extents{};
+    cairo_text_extents(cr, line.c_str(), &extents);
+    double bandHeight = kTextSize + 2 * kMargin;
+    cairo_rectangle(cr, 0, frame.height - bandHeight, extents.x_advance + 2 * kMargin, bandHeight);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.55);
+    cairo_fill(cr);
+    cairo_move_to(cr, kMargin, frame.height - kMargin - 2);
+    cairo_set_source_rgba(cr, 0.85, 0.85, 0.85, 0.9);
+    cairo_show_text(cr, line.c_str());
+    cairo_restore(cr);
 }
 
 bool WindowOutput::KeyPressed(const GdkEventKey& event) {

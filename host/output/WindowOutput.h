@@ -56,6 +56,11 @@ class WindowOutput final : public VisualOutput {
     void SetSettingsRequestHandler(std::function<void()> handler) { settingsAsked_ = std::move(handler); }
     void SetQuitRequestHandler(std::function<void()> handler) { quitAsked_ = std::move(handler); }
 
+    // A small line drawn over the frame's bottom left corner (not in
+    // snapshots), such as the progress of reading subtitles; nullopt: none.
+    void SetStatusLine(std::optional<std::string> line);
+    const std::optional<std::string>& statusLine() const { return statusLine_; }
+
     // Asks the window system; fullScreen() follows once it has done so.
     void SetFullScreen(bool on);
     void ToggleFullScreen() { SetFullScreen(!fullScreen_); }
@@ -78,6 +83,7 @@ class WindowOutput final : public VisualOutput {
     GtkWidget* BuildMenu();
 
     void AreaResized(WindowSize allocated);
+    static void PaintStatusLine(cairo_t* cr, const std::string& line, WindowSize frame);
     void Paint(cairo_t* cr) const;
     bool KeyPressed(const GdkEventKey& event);
     bool ButtonPressed(const GdkEventButton& event);
@@ -106,6 +112,7 @@ class WindowOutput final : public VisualOutput {
     std::function<void()> resized_;
     std::function<void()> settingsAsked_;
     std::function<void()> quitAsked_;
+    std::optional<std::string> statusLine_;
 };
 
 } // namespace zt::host

@@ -3,7 +3,8 @@
 #include "MovieInput.h"
 #include "MovieRecords.h"
 #include "MovieTime.h"
-#include "TextLoading.h"
+#include "MovieText.h"
+#include "TextReader.h"
 #include "TrackKinds.h"
 
 #include <new>
@@ -34,8 +35,16 @@ struct TrackPlan {
     int stream;
 };
 
+// A single still picture (a cover.jpg beside the movies): FFmpeg reads it with
+// one of its image demuxers.
+bool IsStillPicture(const AVFormatContext* format) {
+    std::string_view name = format->iformat->name;
+    return name == "image2" || (name.size() > 5 && name.substr(name.size() - 5) == "_pipe");
+}
+
 // Track order is stream order; an MPEG program stream with pictures is one 'MPEG'
-// track that carries its pictures and sound.
+// track that carries its pictures and sound. A still picture is no movie: its
+// picture is presented as a cover picture, as an audio file's is.
 std::vector<TrackPlan> PlanTracks(const MovieInput& input) {
     const AVFormatContext* format = input.Context();
     std::vector<TrackPlan> plan;
@@ -43,9 +52,24 @@ std::vector<TrackPlan> PlanTracks(const MovieInput& input) {
         int picture = FirstPictureStream(format);
         if (picture >= 0) return {TrackPlan{MPEGMediaType, picture}};
     }
+    bool still = IsStillPicture(format);
     plan.reserve(format->nb_streams);
-    for (unsigned i = 0; i < format->nb_streams; ++i) plan.push_back({MediaTypeOf(format->streams[i]), int(i)});
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        OSType type = MediaTypeOf(format->streams[i]);
+        plan.push_back({still && type == VideoMediaType ? CoverArtMediaType : type, int(i)});
+    }
     return plan;
+}
+
+// The text sources beside the file's own streams, each one more text track
+// after the file's tracks, in this order.
+void PlanTextSources(std::vector<TrackPlan>& plan, unsigned sources) {
+    static constexpr std::pair<unsigned, int> kSources[] = {{kTextFromFiles, kSidecarFilesSlot},
+                                                             {kTextFromTags, kTagsSlot},
+                                                             {kTextFromChapters, kChaptersSlot},
+                                                             {kTextFromNames, kNameSlot}};
+    for (const auto& [source, slot] : kSources)
+        if ((sources & source) != 0) plan.push_back({TextMediaType, slot});
 }
 
 } // namespace
@@ -56,21 +80,6 @@ MovieRecord* LiveMovie(Movie movie) {
 
 TrackRecord* LiveTrack(Track track) {
     return track != nullptr && track->magic == kTrackMagic && LiveMovie(track->movie) != nullptr ? track : nullptr;
-}
-
-const TrackText& MovieText::Track(size_t slot, const std::string& path, const std::vector<int>& streams) {
-    if (!loaded_.load(std::memory_order_acquire)) {
-        std::lock_guard lock(mutex_);
-        if (!loaded_.load(std::memory_order_relaxed)) {
-            try {
-                if (auto tracks = LoadTextTracks(path, streams)) tracks_ = std::move(*tracks);
-            } catch (const std::bad_alloc&) {
-                tracks_.clear(); // memory is short: this movie's text stays unsearchable
-            }
-            loaded_.store(true, std::memory_order_release);
-        }
-    }
-    return slot < tracks_.size() ? tracks_[slot] : none_;
 }
 
 } // namespace zt::movies
@@ -91,7 +100,15 @@ OSErr NewMovieFromFile(Movie* theMovie, SInt16 resRefNum, SInt16* /*resId*/, Str
         auto movie = std::make_unique<MovieRecord>();
         movie->path = std::move(file->path);
         movie->durationUs = DurationUs(input->Context());
+        TextOptions options = CurrentTextOptions();
         std::vector<TrackPlan> plan = PlanTracks(*input);
+        if ((options.sources & kTextFromTracks) == 0) {
+            // The file's own text tracks are not searched: they become other tracks.
+            for (TrackPlan& track : plan)
+                if (track.type == TextMediaType) track.type = DataMediaType;
+        }
+        PlanTextSources(plan, options.sources);
+        bool hasPicture = false;
         movie->trackCount = SInt32(plan.size());
         movie->tracks = std::make_unique<TrackRecord[]>(plan.size());
         for (size_t i = 0; i < plan.size(); ++i) {
@@ -100,6 +117,7 @@ OSErr NewMovieFromFile(Movie* theMovie, SInt16 resRefNum, SInt16* /*resId*/, Str
             track.mediaType = plan[i].type;
             track.streamIndex = plan[i].stream;
             track.volume = plan[i].type == SoundMediaType || plan[i].type == MPEGMediaType ? 256 : 0;
+            hasPicture = hasPicture || IsPictureType(plan[i].type);
             track.media.track = &track;
             track.media.handler.track = &track;
             if (plan[i].type == TextMediaType) {
@@ -107,6 +125,9 @@ OSErr NewMovieFromFile(Movie* theMovie, SInt16 resRefNum, SInt16* /*resId*/, Str
                 movie->textStreams.push_back(plan[i].stream);
             }
         }
+        movie->text = std::make_shared<MovieText>(movie->path, movie->textStreams);
+        // A file without pictures is no movie and is disposed at once: its text is never wanted.
+        if (options.readInBackground && hasPicture && !movie->textStreams.empty()) ReadTextInBackground(movie->text);
         *theMovie = movie.release();
         return noErr;
     } catch (const std::bad_alloc&) {
@@ -118,6 +139,7 @@ void DisposeMovie(Movie theMovie) {
     MovieRecord* movie = zt::movies::LiveMovie(theMovie);
     if (movie == nullptr) return;
     movie->playback.decoder.reset(); // joins the decoder thread
+    if (movie->text != nullptr) ForgetTextOf(*movie->text);
     movie->magic = 0;
     for (SInt32 i = 0; i < movie->trackCount; ++i) movie->tracks[i].magic = 0;
     delete movie;

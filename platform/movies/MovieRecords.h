@@ -27,17 +27,32 @@ namespace zt::movies {
 constexpr UInt32 kMovieMagic = 0x5A744D76; // "ZtMv"
 constexpr UInt32 kTrackMagic = 0x5A74546B; // "ZtTk"
 
-// The text of every text track of a movie, loaded at the first search.
+// The text of every text track of a movie (its own, and the sources beside it
+// that look like text tracks): loaded once, by the first search or by the
+// background reader, whichever comes first; the other waits for it.
 class MovieText {
   public:
+    MovieText(std::string path, std::vector<int> slots) : path_(std::move(path)), slots_(std::move(slots)) {}
+
     // The track's samples (slot: the track's place among the text tracks);
     // loads them all on the first call. Empty when the file could not be read.
-    const TrackText& Track(size_t slot, const std::string& path, const std::vector<int>& streams);
+    const TrackText& Track(size_t slot);
+    // Loads the text unless it is loaded; gives up (leaving it unloaded) when
+    // `stop` becomes true or the movie is abandoned.
+    void Load(const std::atomic<bool>* stop = nullptr);
     bool Loaded() const { return loaded_.load(std::memory_order_acquire); }
+    // The movie is being disposed: a background read of it stops early.
+    void Abandon() { abandoned_.store(true, std::memory_order_relaxed); }
+
+    // Set while the background reader counts this movie as waiting to be read.
+    std::atomic<bool> queued{false};
 
   private:
+    const std::string path_;
+    const std::vector<int> slots_;
     std::mutex mutex_;
     std::atomic<bool> loaded_{false};
+    std::atomic<bool> abandoned_{false};
     std::vector<TrackText> tracks_;
     TrackText none_;
 };
@@ -82,8 +97,8 @@ struct MovieRecord {
     int64_t durationUs = 0;
     SInt32 trackCount = 0;
     std::unique_ptr<TrackRecord[]> tracks;
-    std::vector<int> textStreams; // stream index of each text track, in track order
-    zt::movies::MovieText text;
+    std::vector<int> textStreams; // the slot of each text track, in track order (TrackText.h)
+    std::shared_ptr<zt::movies::MovieText> text; // shared with the background reader
     zt::movies::Playback playback;
 };
 

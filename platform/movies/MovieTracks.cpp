@@ -94,7 +94,7 @@ ComponentResult TextMediaFindNextText(MediaHandler mh, Ptr text, SInt32 size, SI
     if (size == 0) return noErr; // an empty keyword is never found
     try {
         MovieRecord* movie = track->movie;
-        const TrackText& samples = movie->text.Track(size_t(track->textSlot), movie->path, movie->textStreams);
+        const TrackText& samples = movie->text->Track(size_t(track->textSlot));
         bool caseSensitive = (findFlags & findTextCaseSensitive) != 0;
         std::string keyword = ToValidUtf8(std::string_view(text, size_t(size)));
         if (!caseSensitive) keyword = FoldForSearch(keyword);

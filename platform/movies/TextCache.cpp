@@ -18,7 +18,7 @@ namespace zt::movies {
 namespace {
 
 // Bump the version when the cleaning or folding of samples changes.
-constexpr char kMagic[8] = {'Z', 'T', 'T', 'X', 'T', '0', '0', '1'};
+constexpr char kMagic[8] = {'Z', 'T', 'T', 'X', 'T', '0', '0', '2'};
 
 std::string CacheFolder(bool create) {
     std::string base;
@@ -107,7 +107,7 @@ std::string TextCacheFile(const std::string& path) {
     return folder.empty() ? folder : folder + "/" + FileNameFor(path);
 }
 
-std::optional<std::vector<TrackText>> ReadTextCache(const TextCacheKey& key, const std::vector<int>& streams) {
+std::optional<std::vector<TrackText>> ReadTextCache(const TextCacheKey& key, const std::vector<int>& slots) {
     std::string file = TextCacheFile(key.path);
     if (file.empty()) return std::nullopt;
     files::UniqueFd fd = files::OpenPath(file, O_RDONLY);
@@ -119,16 +119,19 @@ std::optional<std::vector<TrackText>> ReadTextCache(const TextCacheKey& key, con
     if (data.size() < sizeof kMagic || std::memcmp(data.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
     Reader in(std::string_view(data).substr(sizeof kMagic));
     std::string path;
+    std::string sidecars;
     int64_t size = 0, modified = 0;
     UInt32 count = 0;
-    if (!in.GetBytes(path) || !in.Get(size) || !in.Get(modified) || !in.Get(count)) return std::nullopt;
-    if (path != key.path || size != key.size || modified != key.modifiedNs || count != streams.size())
+    if (!in.GetBytes(path) || !in.Get(size) || !in.Get(modified) || !in.GetBytes(sidecars) || !in.Get(count))
+        return std::nullopt;
+    if (path != key.path || size != key.size || modified != key.modifiedNs || sidecars != key.sidecars ||
+        count != slots.size())
         return std::nullopt;
     std::vector<TrackText> tracks(count);
     for (UInt32 t = 0; t < count; ++t) {
         TrackText& track = tracks[t];
         UInt32 samples = 0;
-        if (!in.Get(track.streamIndex) || track.streamIndex != streams[t] || !in.Get(samples)) return std::nullopt;
+        if (!in.Get(track.streamIndex) || track.streamIndex != slots[t] || !in.Get(samples)) return std::nullopt;
         if (samples > data.size() / sizeof(TextSample)) return std::nullopt;
         track.samples.resize(samples);
         for (TextSample& s : track.samples)
@@ -147,6 +150,7 @@ void WriteTextCache(const TextCacheKey& key, const std::vector<TrackText>& track
     out.PutBytes(key.path);
     out.Put(key.size);
     out.Put(key.modifiedNs);
+    out.PutBytes(key.sidecars);
     out.Put(UInt32(tracks.size()));
     for (const TrackText& track : tracks) {
         out.Put(track.streamIndex);

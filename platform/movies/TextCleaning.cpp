@@ -145,11 +145,22 @@ std::string FromUtf16(std::string_view bytes, bool bigEndian) {
 } // namespace
 
 std::string ToValidUtf8(std::string_view bytes) {
+    if (bytes.size() >= 3 && uint8_t(bytes[0]) == 0xEF && uint8_t(bytes[1]) == 0xBB && uint8_t(bytes[2]) == 0xBF)
+        bytes.remove_prefix(3); // a UTF-8 byte-order mark
     if (g_utf8_validate(bytes.data(), gssize(bytes.size()), nullptr)) return std::string(bytes);
     if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFE && uint8_t(bytes[1]) == 0xFF)
         return FromUtf16(bytes.substr(2), true);
     if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE)
         return FromUtf16(bytes.substr(2), false);
+    // Legacy 8-bit text: Windows-1252 (Latin-1 with typographic quotes and the
+    // euro in 0x80-0x9F), else Latin-1 for the few bytes Windows-1252 leaves undefined.
+    gsize written = 0;
+    gchar* converted = g_convert(bytes.data(), gssize(bytes.size()), "UTF-8", "WINDOWS-1252", nullptr, &written, nullptr);
+    if (converted != nullptr) {
+        std::string out(converted, written);
+        g_free(converted);
+        return out;
+    }
     std::string out;
     out.reserve(bytes.size() * 2);
     for (char c : bytes) AppendUtf8(out, uint8_t(c));

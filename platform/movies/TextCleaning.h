@@ -19,8 +19,9 @@ namespace zt::movies {
 // are trimmed. Empty for an empty (gap) sample.
 std::string CleanSampleText(AVCodecID codec, const uint8_t* data, size_t size);
 
-// The bytes as UTF-8: valid UTF-8 unchanged, UTF-16 with a byte-order mark
-// converted, anything else read as Latin-1.
+// The bytes as UTF-8: valid UTF-8 unchanged (without a byte-order mark),
+// UTF-16 with a byte-order mark converted, anything else read as Windows-1252
+// (Latin-1 where that leaves a byte undefined).
 std::string ToValidUtf8(std::string_view bytes);
 
 // Unicode case folding and compatibility composition (NFKC), so that "ÉTÉ",

@@ -1,5 +1,7 @@
 #include "TextSearch.h"
 
+#include "TextCleaning.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -86,6 +88,23 @@ void TrackText::Add(TimeValue start, TimeValue duration, const std::string& text
     plain += '\0';
     folded.append(foldedText);
     folded += '\0';
+}
+
+void TrackText::AddText(TimeValue start, TimeValue duration, const std::string& text) {
+    if (!text.empty()) Add(start, duration, text, FoldForSearch(text));
+}
+
+void TrackText::SortByStart() {
+    auto byStart = [](const TextSample& a, const TextSample& b) { return a.start < b.start; };
+    if (std::is_sorted(samples.begin(), samples.end(), byStart)) return;
+    std::vector<TextSample> order = samples;
+    std::stable_sort(order.begin(), order.end(), byStart);
+    TrackText sorted;
+    sorted.streamIndex = streamIndex;
+    for (const TextSample& s : order)
+        sorted.Add(s.start, s.duration, std::string(plain.c_str() + s.plainOffset),
+                   std::string(folded.c_str() + s.foldedOffset));
+    *this = std::move(sorted);
 }
 
 } // namespace zt::movies

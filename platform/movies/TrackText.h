@@ -10,6 +10,15 @@
 
 namespace zt::movies {
 
+// A text track's slot names where its samples come from: a stream of the movie
+// file (0 and up), or one of these sources beside the file's own streams.
+enum : int {
+    kSidecarFilesSlot = -2, // subtitle and lyrics files beside the movie
+    kTagsSlot = -3,         // the file's and its streams' tags, each a sample at 0
+    kChaptersSlot = -4,     // chapter titles, each at its chapter's start
+    kNameSlot = -5,         // the file name, one sample at 0
+};
+
 struct TextSample {
     TimeValue start = 0;    // milliseconds from the movie's start
     TimeValue duration = 0; // milliseconds
@@ -25,6 +34,10 @@ struct TrackText {
 
     // Adds a sample whose plain text is not empty (callers drop empty ones).
     void Add(TimeValue start, TimeValue duration, const std::string& text, const std::string& foldedText);
+    // Adds a sample of plain text (cleaned, trimmed), folding it; empty text is dropped.
+    void AddText(TimeValue start, TimeValue duration, const std::string& text);
+    // Puts the samples in time order (stable: samples of one time keep their order).
+    void SortByStart();
 };
 
 } // namespace zt::movies

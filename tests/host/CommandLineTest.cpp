@@ -1,6 +1,7 @@
 // The command line: values in both spellings, and a clear message for every
 // usage error.
 #include "CommandLine.h"
+#include "MovieText.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,12 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(Parse({"--match", "none"}).options.match, (std::array<bool, 4>{}));
     EXPECT_EQ(Parse({"--search", "none"}).options.searchMethod, 4);
     EXPECT_EQ(Parse({"--play", "random"}).options.playMode, 1);
+    using namespace zt::movies;
+    EXPECT_EQ(Parse({"--text-from", "tracks"}).options.textSources, unsigned(kTextFromTracks));
+    EXPECT_EQ(Parse({"--text-from=files,names,files"}).options.textSources, unsigned(kTextFromFiles | kTextFromNames));
+    EXPECT_EQ(Parse({"--text-from", "tags,chapters"}).options.textSources, unsigned(kTextFromTags | kTextFromChapters));
+    EXPECT_EQ(Parse({"--text-from", "all"}).options.textSources, kTextFromAll);
+    EXPECT_FALSE(Parse({}).options.textSources);
     EXPECT_TRUE(Parse({"--offscreen", "--player", "vlc"}).options.offscreen);
 
     Options defaults = Parse({}).options;
@@ -107,6 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{{"--match", "genre,mood"}, "--match wants"},
                     UsageCase{{"--match", "genre,none"}, "--match wants"},
                     UsageCase{{"--match", ","}, "--match wants"},
+                    UsageCase{{"--text-from", "tracks,lyrics"}, "--text-from wants"},
+                    UsageCase{{"--text-from", ","}, "--text-from wants"},
                     UsageCase{{"--monitor", "-1"}, "--monitor wants"},
                     UsageCase{{"--change-with-song", "yes"}, "--change-with-song wants on or off"},
                     UsageCase{{"--start-at-match", ""}, "--start-at-match wants on or off"},
@@ -121,6 +130,7 @@ TEST(CommandLine, HelpNamesEveryOptionAndTheExitCodes) {
                                "--search", "--play", "--match", "--choose-folder", "--offscreen",
                                "--fullscreen", "--monitor", "--mpd", "--player", "the first one",
                                "--change-with-song", "--start-at-match",
+                               "--text-from", "--search none --text-from tracks",
                                "Exit codes"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }

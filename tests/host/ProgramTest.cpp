@@ -295,11 +295,58 @@ TEST_F(Program, SearchesByBrowseWhenAskedOnTheCommandLine) {
     ASSERT_GE(sizes.size(), 3u) << browse.log;
     EXPECT_EQ(std::vector<int>(sizes.end() - 3, sizes.end()), (std::vector<int>{1, 1, 2})) << browse.log;
 
-    Outcome none = Run({"--movies", Movies().string(), "--songs", songs.string(), "--size", "96x54"});
-    ASSERT_EQ(none.exitCode, 0) << none.err;
+    Outcome classic = Run({"--movies", Movies().string(), "--songs", songs.string(), "--size", "96x54",
+                           "--search", "none", "--text-from", "tracks"});
+    ASSERT_EQ(classic.exitCode, 0) << classic.err;
     // The log file is appended to: the second run's lines follow the first's.
-    for (int size : ListSizes(none.log.substr(browse.log.size())))
-        EXPECT_EQ(size, 2) << "without --search every list is all movies";
+    for (int size : ListSizes(classic.log.substr(browse.log.size())))
+        EXPECT_EQ(size, 2) << "the classic choice: every list is all movies";
+
+    // With no choice given, the program searches by or over all four fields.
+    Outcome byDefault = Run({"--movies", Movies().string(), "--songs", songs.string(), "--size", "96x54"});
+    ASSERT_EQ(byDefault.exitCode, 0) << byDefault.err;
+    sizes = ListSizes(byDefault.log.substr(classic.log.size()));
+    ASSERT_GE(sizes.size(), 3u) << byDefault.log;
+    EXPECT_EQ(std::vector<int>(sizes.end() - 3, sizes.end()), (std::vector<int>{1, 1, 2})) << byDefault.log;
+}
+
+// A folder shaped like a real collection: music videos named "Artist - Title"
+// or with subtitle and lyrics files beside them, a cover picture and a lone
+// subtitle file. Each song gets the movies whose text names it; the progress
+// of reading the text shows on standard error and ends.
+TEST_F(Program, ARealFolderMatchesByNamesAndFilesBesideTheMoviesWithProgress) {
+    fs::path folder = home / "collection";
+    fs::create_directories(folder);
+    MakeMovie("--color blue --size 96x54 --duration 3", folder / "The_Loud_Ones - Thunder Road.mp4");
+    MakeMovie("--color green --size 96x54 --duration 3", folder / "clip1.mkv");
+    MakeMovie("--color yellow --size 96x54 --duration 3", folder / "clip2.mp4");
+    WriteText(folder / "clip1.en.srt", "1\n00:00:00,500 --> 00:00:02,000\nA quiet meadow song\n\n");
+    WriteText(folder / "clip2.lrc", "[ar:Nobody]\n[00:01.00]la la la\n");
+    WriteText(folder / "lonely.srt", "1\n00:00:00,500 --> 00:00:02,000\nThunder and Meadow\n\n");
+    std::string cover = "ffmpeg -nostdin -v error -f lavfi -i color=c=red:s=16x16 -frames:v 1 '" +
+                        (folder / "cover.png").string() + "'";
+    ASSERT_EQ(std::system(cover.c_str()), 0);
+    fs::path songs = Songs("0 play Rock | The Loud Ones | Anthems | Thunder Road\n"
+                           "0.6 change Folk | Quiet | Meadow | Lullaby\n"
+                           "1.2 change Polka | Nobody | Nowhere | Nothing\n"
+                           "1.8 change Blues | Someone | Else | Entirely\n"
+                           "2.4 stop\n");
+    Outcome outcome = Run({"--movies", folder.string(), "--songs", songs.string(), "--size", "96x54",
+                           "--play", "order"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    std::vector<int> sizes = ListSizes(outcome.log);
+    ASSERT_GE(sizes.size(), 4u) << outcome.log;
+    // Three movies (not the picture, not the lone subtitle file); each named song
+    // finds its one movie, the last falls back to all three.
+    EXPECT_EQ(std::vector<int>(sizes.end() - 4, sizes.end()), (std::vector<int>{1, 1, 1, 3})) << outcome.log;
+    EXPECT_NE(outcome.err.find("Reading subtitles: "), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("Reading subtitles: done, 3 movies"), std::string::npos) << outcome.err;
+
+    // The classic choice finds none of that text: every list is all three movies.
+    Outcome classic = Run({"--movies", folder.string(), "--songs", songs.string(), "--size", "96x54",
+                           "--text-from", "tracks"});
+    ASSERT_EQ(classic.exitCode, 0) << classic.err;
+    for (int size : ListSizes(classic.log.substr(outcome.log.size()))) EXPECT_EQ(size, 3) << classic.log;
 }
 
 // A folder picked in the settings window replaces the stored one: it plays at
