@@ -64,4 +64,18 @@ std::string ThousandMoviesFolder() {
     });
 }
 
+std::string TenThousandMoviesFolder() {
+    return MakeOnce(kCache / "ten-thousand", [](const fs::path& partial) {
+        fs::path original = partial.string() + ".mp4";
+        Run(std::string("'") + ZT_MOVIEMAKER + "' --pattern --size 32x24 --rate 10 --duration 1 '" +
+            original.string() + "' >/dev/null");
+        for (int i = 0; i < 10000; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "movie%05d.mp4", i);
+            fs::copy_file(original, partial / name);
+        }
+        fs::remove(original);
+    });
+}
+
 } // namespace zt::bench

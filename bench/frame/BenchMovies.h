@@ -16,5 +16,7 @@ std::string FullHdMovieFolder();
 std::string FullHdMoviePath();
 // A folder of 1000 small movies: one made with the movie maker, copied.
 std::string ThousandMoviesFolder();
+// A folder of 10,000 tiny movies (32x24, one second): one made with the movie maker, copied.
+std::string TenThousandMoviesFolder();
 
 } // namespace zt::bench

@@ -12,11 +12,17 @@
 //     until the first 'vrnd' that puts movie pixels on screen (goal under
 //     0.5 s), against FFmpeg's own open and close of the same 1000 files
 //     ("x_ffmpeg_open").
+//   ShowingTenThousandMovies/known: 'show' of a folder of 10,000 tiny movies
+//     met before (unchanged since) until the first movie pixels are on screen
+//     (goal 0.1 s), against FFmpeg's own open and close of the same files
+//     ("x_ffmpeg_open"). /first_time: the same with nothing remembered, so every
+//     movie is opened with FFmpeg (goal "x_ffmpeg_open" at most 1.1).
 #include "BenchMovies.h"
 #include "FFmpegYardstick.h"
 #include "MoviePlayback.h"
 #include "PlugInHost.h"
 
+#include "KnownMovies.h"
 #include "Movies.h"
 
 #include <benchmark/benchmark.h>
@@ -177,6 +183,45 @@ void ShowingAThousandMovies(benchmark::State& state) {
     state.counters["x_ffmpeg_open"] = shows / opens;
 }
 BENCHMARK(ShowingAThousandMovies)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void ShowingTenThousandMovies(benchmark::State& state, bool known) {
+    zt::bench::UseBenchFolders();
+    const std::string folder = zt::bench::TenThousandMoviesFolder();
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) paths.push_back(entry.path().string());
+    PlugInHost host;
+    host.StoreMoviesFolder(folder);
+    Screen screen(kWidth, kHeight);
+    // Warm up: the page cache, the catalog, FFmpeg's one-time set-up, and (for
+    // known movies) what opening them found out.
+    host.Show(screen.port(), screen.bounds());
+    host.Hide();
+    zt::bench::OpenAndClose(paths);
+
+    double shows = 0, opens = 0;
+    for (auto _ : state) {
+        if (!known) zt::movies::ForgetKnownMovies();
+        screen.Fill(kBackground);
+        auto start = Clock::now();
+        host.Show(screen.port(), screen.bounds());
+        while ((screen.Centre() >> 24) != 0 && Clock::now() - start < std::chrono::seconds(60)) {
+            host.Send(FourCC("vrnd"));
+            if ((screen.Centre() >> 24) != 0) std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if ((screen.Centre() >> 24) != 0) state.SkipWithError("no movie reached the screen");
+        state.SetIterationTime(seconds);
+        shows += seconds;
+        host.Hide();
+        opens += zt::bench::OpenAndClose(paths);
+    }
+    state.counters["movies"] = double(paths.size());
+    state.counters["s_to_first_frame"] = shows / double(state.iterations());
+    state.counters["s_ffmpeg_open"] = opens / double(state.iterations());
+    state.counters["x_ffmpeg_open"] = shows / opens;
+}
+BENCHMARK_CAPTURE(ShowingTenThousandMovies, known, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(ShowingTenThousandMovies, first_time, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

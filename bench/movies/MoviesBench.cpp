@@ -6,11 +6,16 @@
 //     avformat_open_input + avformat_close_input of the same files
 //     ("x_ffmpeg", at most 2); "us_per_movie" (at most 300); "KiB_per_movie",
 //     the heap and the resident memory that 1000 idle opened movies hold.
+//   OpeningWithEveryTextSource: the same opening (a warm 'show') with every
+//     text source on (files, tags, chapters, names: four more text tracks per
+//     movie, nothing read yet) against the movies' own text tracks only, in
+//     the same iterations ("x_tracks_only", at most 1.1).
 //   Searching: 4 keyword searches per movie over all 1000 movies, texts loaded
 //     ("ms_per_4000", at most 50), and the text scanned per second against
 //     glibc's memmem over the same folded texts ("x_memmem", at least 0.5).
 #include "Files.h"
 #include "MovieRecords.h"
+#include "MovieText.h"
 #include "Movies.h"
 #include "TextCleaning.h"
 
@@ -165,6 +170,39 @@ void Opening(benchmark::State& state) {
     state.counters["KiB_per_movie_resident"] = residentPerMovie / 1024;
 }
 BENCHMARK(Opening)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Seconds to open every movie of the folder as the plug-in does, with these text sources.
+double OpenAll(const std::vector<FSSpec>& specs, unsigned sources, bool& allOpened) {
+    zt::movies::SetTextOptions(zt::movies::TextOptions{sources, false});
+    std::vector<Movie> movies(specs.size());
+    auto start = Clock::now();
+    for (size_t i = 0; i < specs.size(); ++i) movies[i] = OpenAsThePlugInDoes(specs[i]);
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    for (Movie movie : movies) {
+        allOpened = allOpened && movie != nullptr;
+        DisposeMovie(movie);
+    }
+    zt::movies::SetTextOptions(zt::movies::TextOptions{});
+    return seconds;
+}
+
+void OpeningWithEveryTextSource(benchmark::State& state) {
+    std::vector<FSSpec> specs = FolderSpecs();
+    bool allOpened = true;
+    OpenAll(specs, zt::movies::kTextFromAll, allOpened); // warm up
+    double all = 0, tracks = 0;
+    for (auto _ : state) {
+        double seconds = OpenAll(specs, zt::movies::kTextFromAll, allOpened);
+        all += seconds;
+        state.SetIterationTime(seconds);
+        tracks += OpenAll(specs, zt::movies::kTextFromTracks, allOpened);
+    }
+    if (!allOpened) state.SkipWithError("a movie did not open");
+    state.counters["movies"] = double(specs.size());
+    state.counters["us_per_movie"] = all / double(state.iterations()) / double(specs.size()) * 1e6;
+    state.counters["x_tracks_only"] = all / tracks;
+}
+BENCHMARK(OpeningWithEveryTextSource)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void Searching(benchmark::State& state) {
     std::vector<FSSpec> specs = FolderSpecs();

@@ -1,4 +1,5 @@
 // Making a movie from an open movie file, and disposing of it.
+#include "KnownMovies.h"
 #include "MovieFiles.h"
 #include "MovieInput.h"
 #include "MovieRecords.h"
@@ -8,6 +9,7 @@
 #include "TrackKinds.h"
 
 #include <new>
+#include <sys/stat.h>
 
 namespace zt::movies {
 
@@ -72,6 +74,29 @@ void PlanTextSources(std::vector<TrackPlan>& plan, unsigned sources) {
         if ((sources & source) != 0) plan.push_back({TextMediaType, slot});
 }
 
+// What the movie file's header says: remembered from an earlier opening of
+// the file as it is now, else read with FFmpeg (and remembered). nullopt when
+// FFmpeg cannot open it (not remembered: the reason may pass).
+std::optional<KnownMovie> HeaderOf(const OpenMovieFileInfo& file) {
+    struct stat info {};
+    std::optional<FileIdentity> identity;
+    if (::fstat(file.fd, &info) == 0)
+        identity = FileIdentity{int64_t(info.st_size), int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+    if (identity) {
+        if (auto known = LookUpKnownMovie(file.path, *identity)) return known;
+    }
+    std::unique_ptr<MovieInput> input = MovieInput::OpenDescriptor(file.fd, file.path);
+    if (input == nullptr) return std::nullopt;
+    KnownMovie header;
+    header.isMovie = input->Context()->nb_streams > 0;
+    if (header.isMovie) {
+        header.durationUs = DurationUs(input->Context());
+        for (const TrackPlan& track : PlanTracks(*input)) header.tracks.push_back({track.type, track.stream});
+    }
+    if (identity) RememberMovie(file.path, *identity, header);
+    return header;
+}
+
 } // namespace
 
 MovieRecord* LiveMovie(Movie movie) {
@@ -94,14 +119,16 @@ OSErr NewMovieFromFile(Movie* theMovie, SInt16 resRefNum, SInt16* /*resId*/, Str
     try {
         std::optional<OpenMovieFileInfo> file = FindOpenMovieFile(resRefNum);
         if (!file) return fnOpnErr;
-        std::unique_ptr<MovieInput> input = MovieInput::OpenDescriptor(file->fd, file->path);
-        if (input == nullptr || input->Context()->nb_streams == 0) return invalidMovie;
+        std::optional<KnownMovie> known = HeaderOf(*file);
+        if (!known || !known->isMovie) return invalidMovie;
 
         auto movie = std::make_unique<MovieRecord>();
         movie->path = std::move(file->path);
-        movie->durationUs = DurationUs(input->Context());
+        movie->durationUs = known->durationUs;
         TextOptions options = CurrentTextOptions();
-        std::vector<TrackPlan> plan = PlanTracks(*input);
+        std::vector<TrackPlan> plan;
+        plan.reserve(known->tracks.size() + 4);
+        for (const KnownTrack& track : known->tracks) plan.push_back({track.type, track.stream});
         if ((options.sources & kTextFromTracks) == 0) {
             // The file's own text tracks are not searched: they become other tracks.
             for (TrackPlan& track : plan)

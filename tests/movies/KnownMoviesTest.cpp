@@ -1,0 +1,63 @@
+// Movies met before open without FFmpeg: what their header said is remembered
+// by path, size and modification time (across processes, in the cache folder),
+// and a changed file is read again.
+#include "MovieFixtures.h"
+
+#include "KnownMovies.h"
+
+#include <filesystem>
+#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace zt::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Overwrites the file with bytes no demuxer takes, keeping its size and modification time.
+void SpoilKeepingSizeAndTime(const std::string& path) {
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << std::string(size_t(before.st_size), '\x5a');
+    }
+    timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(KnownMovies, AMovieMetBeforeOpensFromWhatItsHeaderSaidUntilItChanges) {
+    std::string path = ScratchFolder() + "/known.mp4";
+    fs::copy_file(Fixture("words-and-picture.mp4", "--sample 0:1:'Own Words'"), path);
+    MoviePtr first = OpenMovieOrFail(path);
+    ASSERT_NE(first, nullptr);
+    std::vector<OSType> types = MediaTypes(first.get());
+    TimeValue duration = GetMovieDuration(first.get());
+    first.reset();
+
+    SpoilKeepingSizeAndTime(path);
+    MoviePtr again = OpenMovieOrFail(path);
+    ASSERT_NE(again, nullptr) << "opened from the index: FFmpeg never saw the spoilt bytes";
+    EXPECT_EQ(MediaTypes(again.get()), types);
+    EXPECT_EQ(GetMovieDuration(again.get()), duration);
+    again.reset();
+
+    // Remembered on disk: a new index read (as by the next process) still knows it.
+    zt::movies::SaveKnownMovies();
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    ASSERT_NE(cache, nullptr);
+    EXPECT_TRUE(fs::exists(std::string(cache) + "/zoetropica/movies.index"));
+
+    // Changed: read again, and found to be no movie.
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    timespec later[2] = {info.st_atim, info.st_mtim};
+    later[1].tv_sec += 5;
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+    MoviePtr changed;
+    EXPECT_EQ(OpenMovie(path, changed), invalidMovie);
+}
+
+} // namespace
+} // namespace zt::test
