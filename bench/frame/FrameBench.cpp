@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -149,6 +150,21 @@ void PlayingFrames(benchmark::State& state) {
 }
 BENCHMARK(PlayingFrames)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
+// Sends 'show', then frames as soon as one can be drawn, to see the first movie
+// pixels the moment they are there: seconds from the 'show'; nullopt when none
+// came within a minute.
+std::optional<double> SecondsToFirstPixels(PlugInHost& host, Screen& screen) {
+    screen.Fill(kBackground);
+    auto start = Clock::now();
+    host.Show(screen.port(), screen.bounds());
+    while ((screen.Centre() >> 24) != 0 && Clock::now() - start < std::chrono::seconds(60)) {
+        host.Send(FourCC("vrnd"));
+        if ((screen.Centre() >> 24) != 0) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    if ((screen.Centre() >> 24) != 0) return std::nullopt;
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 void ShowingAThousandMovies(benchmark::State& state) {
     zt::bench::UseBenchFolders();
     const std::string folder = zt::bench::ThousandMoviesFolder();
@@ -163,18 +179,10 @@ void ShowingAThousandMovies(benchmark::State& state) {
 
     double shows = 0, opens = 0;
     for (auto _ : state) {
-        screen.Fill(kBackground);
-        auto start = Clock::now();
-        host.Show(screen.port(), screen.bounds());
-        // Frames as soon as one can be drawn, to see the first the moment it is there.
-        while ((screen.Centre() >> 24) != 0 && Clock::now() - start < std::chrono::seconds(20)) {
-            host.Send(FourCC("vrnd"));
-            if ((screen.Centre() >> 24) != 0) std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if ((screen.Centre() >> 24) != 0) state.SkipWithError("no movie reached the screen");
-        state.SetIterationTime(seconds);
-        shows += seconds;
+        std::optional<double> seconds = SecondsToFirstPixels(host, screen);
+        if (!seconds) state.SkipWithError("no movie reached the screen");
+        state.SetIterationTime(seconds.value_or(0));
+        shows += seconds.value_or(0);
         host.Hide();
         opens += zt::bench::OpenAndClose(paths);
     }
@@ -201,17 +209,10 @@ void ShowingTenThousandMovies(benchmark::State& state, bool known) {
     double shows = 0, opens = 0;
     for (auto _ : state) {
         if (!known) zt::movies::ForgetKnownMovies();
-        screen.Fill(kBackground);
-        auto start = Clock::now();
-        host.Show(screen.port(), screen.bounds());
-        while ((screen.Centre() >> 24) != 0 && Clock::now() - start < std::chrono::seconds(60)) {
-            host.Send(FourCC("vrnd"));
-            if ((screen.Centre() >> 24) != 0) std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if ((screen.Centre() >> 24) != 0) state.SkipWithError("no movie reached the screen");
-        state.SetIterationTime(seconds);
-        shows += seconds;
+        std::optional<double> seconds = SecondsToFirstPixels(host, screen);
+        if (!seconds) state.SkipWithError("no movie reached the screen");
+        state.SetIterationTime(seconds.value_or(0));
+        shows += seconds.value_or(0);
         host.Hide();
         opens += zt::bench::OpenAndClose(paths);
     }

@@ -1,6 +1,6 @@
 #include "KnownMovies.h"
 
-#include "LongPath.h"
+#include "CacheFiles.h"
 #include "MoviesLog.h"
 
 #include <cerrno>
@@ -24,17 +24,6 @@ namespace {
 // Bump when what is remembered, or how a file's tracks are planned, changes.
 constexpr char kMagic[8] = {'Z', 'T', 'I', 'D', 'X', '0', '0', '1'};
 constexpr auto kSaveEvery = std::chrono::seconds(3);
-
-std::string CacheFolder() {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    if (cache != nullptr && cache[0] == '/') return std::string(cache) + "/zoetropica";
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/') {
-        passwd* user = ::getpwuid(::getuid());
-        home = user != nullptr ? user->pw_dir : nullptr;
-    }
-    return home != nullptr && home[0] == '/' ? std::string(home) + "/.cache/zoetropica" : std::string();
-}
 
 struct Entry {
     FileIdentity identity;
@@ -91,14 +80,11 @@ class Index {
     void LoadOnce() {
         if (loaded_) return;
         loaded_ = true;
-        folder_ = CacheFolder();
+        folder_ = CacheFolder("", false);
         if (folder_.empty()) return;
-        files::UniqueFd fd = files::OpenPath(folder_ + "/movies.index", O_RDONLY);
-        if (!fd) return;
-        std::string data;
-        char buffer[65536];
-        ssize_t got;
-        while ((got = ::read(fd.Get(), buffer, sizeof buffer)) > 0) data.append(buffer, size_t(got));
+        std::optional<std::string> read = ReadCacheFile(folder_ + "/movies.index");
+        if (!read) return;
+        const std::string& data = *read;
         std::string_view in(data);
         if (in.size() < sizeof kMagic || std::memcmp(in.data(), kMagic, sizeof kMagic) != 0) return;
         in.remove_prefix(sizeof kMagic);
@@ -143,22 +129,9 @@ class Index {
                 Put(out, track.stream);
             }
         }
-        ::mkdir(folder_.c_str(), 0700);
         std::string file = folder_ + "/movies.index";
-        std::string temporary = file + ".tmp." + std::to_string(::getpid());
-        files::UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        size_t done = 0;
-        while (fd && done < out.size()) {
-            ssize_t n = ::write(fd.Get(), out.data() + done, out.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += size_t(n);
-        }
-        fd.Reset();
-        if (done != out.size() || ::rename(temporary.c_str(), file.c_str()) != 0) {
-            if (errno != ENOENT || done != out.size()) LogMoviesProblem("cannot write the movie index %s", file.c_str());
-            ::unlink(temporary.c_str());
-        }
+        if (CacheFolder("", true).empty() || !WriteFileAtomically(file, out))
+            LogMoviesProblem("cannot write the movie index %s", file.c_str());
     }
 
     std::mutex mutex_;

@@ -1,5 +1,6 @@
 #include "TextCache.h"
 
+#include "CacheFiles.h"
 #include "LongPath.h"
 #include "MoviesLog.h"
 
@@ -19,30 +20,6 @@ namespace {
 
 // Bump the version when the cleaning or folding of samples changes.
 constexpr char kMagic[8] = {'Z', 'T', 'T', 'X', 'T', '0', '0', '2'};
-
-std::string CacheFolder(bool create) {
-    std::string base;
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    if (cache != nullptr && cache[0] == '/') {
-        base = cache;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] != '/') {
-            passwd* user = ::getpwuid(::getuid());
-            home = user != nullptr ? user->pw_dir : nullptr;
-        }
-        if (home == nullptr || home[0] != '/') return {};
-        base = std::string(home) + "/.cache";
-    }
-    std::string folder = base + "/zoetropica/text";
-    if (create) {
-        for (size_t i = 1; i <= folder.size(); ++i) {
-            if (i != folder.size() && folder[i] != '/') continue;
-            if (::mkdir(folder.substr(0, i).c_str(), 0700) != 0 && errno != EEXIST) return {};
-        }
-    }
-    return folder;
-}
 
 std::string FileNameFor(const std::string& path) {
     uint64_t h = 14695981039346656037ull; // FNV-1a, 64 bits
@@ -103,19 +80,16 @@ bool IsConsistent(const TrackText& track) {
 } // namespace
 
 std::string TextCacheFile(const std::string& path) {
-    std::string folder = CacheFolder(false);
+    std::string folder = CacheFolder("text", false);
     return folder.empty() ? folder : folder + "/" + FileNameFor(path);
 }
 
 std::optional<std::vector<TrackText>> ReadTextCache(const TextCacheKey& key, const std::vector<int>& slots) {
     std::string file = TextCacheFile(key.path);
     if (file.empty()) return std::nullopt;
-    files::UniqueFd fd = files::OpenPath(file, O_RDONLY);
-    if (!fd) return std::nullopt;
-    std::string data;
-    char buffer[65536];
-    ssize_t got;
-    while ((got = ::read(fd.Get(), buffer, sizeof buffer)) > 0) data.append(buffer, size_t(got));
+    std::optional<std::string> read = ReadCacheFile(file);
+    if (!read) return std::nullopt;
+    const std::string& data = *read;
     if (data.size() < sizeof kMagic || std::memcmp(data.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
     Reader in(std::string_view(data).substr(sizeof kMagic));
     std::string path;
@@ -143,7 +117,7 @@ std::optional<std::vector<TrackText>> ReadTextCache(const TextCacheKey& key, con
 }
 
 void WriteTextCache(const TextCacheKey& key, const std::vector<TrackText>& tracks) {
-    std::string folder = CacheFolder(true);
+    std::string folder = CacheFolder("text", true);
     if (folder.empty()) return;
     Writer out;
     out.Data().append(kMagic, sizeof kMagic);
@@ -160,24 +134,7 @@ void WriteTextCache(const TextCacheKey& key, const std::vector<TrackText>& track
         out.PutBytes(track.folded);
     }
     std::string file = folder + "/" + FileNameFor(key.path);
-    char temporary[64];
-    std::snprintf(temporary, sizeof temporary, ".tmp.%d.%lx", int(::getpid()),
-                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&tracks)));
-    std::string temporaryFile = file + temporary;
-    files::UniqueFd fd(::open(temporaryFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    const std::string& data = out.Data();
-    size_t done = 0;
-    while (fd && done < data.size()) {
-        ssize_t n = ::write(fd.Get(), data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    fd.Reset();
-    if (done != data.size() || ::rename(temporaryFile.c_str(), file.c_str()) != 0) {
-        LogMoviesProblem("cannot write the text cache %s", file.c_str());
-        ::unlink(temporaryFile.c_str());
-    }
+    if (!WriteFileAtomically(file, out.Data())) LogMoviesProblem("cannot write the text cache %s", file.c_str());
 }
 
 } // namespace zt::movies

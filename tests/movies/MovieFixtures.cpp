@@ -55,17 +55,29 @@ int CountEntries(const char* folder) {
 
 } // namespace
 
-std::string Fixture(const std::string& name, const std::string& arguments) {
+namespace {
+// Runs `command '<output>'` once per build for the fixture `name`.
+std::string MadeFixture(const std::string& name, const std::string& command) {
     fs::path folder = ZT_MOVIE_FIXTURES_DIR;
     fs::path path = folder / name;
     if (fs::exists(path)) return path.string();
     fs::create_directories(folder);
     // Made under a name of this process, then renamed: other test processes see all of it or nothing.
+    // The partial name keeps the extension, which tells ffmpeg the container.
     fs::path partial = folder / (".partial-" + std::to_string(getpid()) + "-" + name);
-    std::string command = std::string("'") + ZT_MOVIEMAKER_PATH + "' " + arguments + " '" + partial.string() + "'";
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("moviemaker failed: " + command);
+    std::string full = command + " '" + partial.string() + "'";
+    if (std::system(full.c_str()) != 0) throw std::runtime_error("making a fixture failed: " + full);
     fs::rename(partial, path);
     return path.string();
+}
+} // namespace
+
+std::string Fixture(const std::string& name, const std::string& arguments) {
+    return MadeFixture(name, std::string("'") + ZT_MOVIEMAKER_PATH + "' " + arguments);
+}
+
+std::string FfmpegFixture(const std::string& name, const std::string& arguments) {
+    return MadeFixture(name, "ffmpeg -nostdin -v error -y " + arguments);
 }
 
 std::string ScratchFolder() {

@@ -16,6 +16,9 @@ namespace zt::test {
 // The path of a fixture made by `moviemaker <arguments> <folder>/<name>`, made
 // on first use (by whichever test process gets there first).
 std::string Fixture(const std::string& name, const std::string& arguments);
+// The same made by `ffmpeg -nostdin -v error -y <arguments> <folder>/<name>`
+// (for tags, chapters and pictures the movie maker does not make).
+std::string FfmpegFixture(const std::string& name, const std::string& arguments);
 
 // A new empty folder of this test process (removed at exit).
 std::string ScratchFolder();

@@ -18,19 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using zt::movies::TextOptions;
 
-// A fixture made by the ffmpeg command (for tags and chapters), kept like the movie maker's.
-std::string FfmpegFixture(const std::string& name, const std::string& arguments) {
-    fs::path folder = ZT_MOVIE_FIXTURES_DIR;
-    fs::path path = folder / name;
-    if (fs::exists(path)) return path.string();
-    fs::create_directories(folder);
-    fs::path partial = folder / ("partial-" + std::to_string(getpid()) + "-" + name);
-    std::string command = "ffmpeg -nostdin -v error -y " + arguments + " '" + partial.string() + "'";
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("ffmpeg failed: " + command);
-    fs::rename(partial, path);
-    return path.string();
-}
-
 void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;

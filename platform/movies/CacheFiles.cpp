@@ -1,0 +1,74 @@
+#include "CacheFiles.h"
+
+#include "LongPath.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zt::movies {
+
+std::string CacheFolder(std::string_view sub, bool create) {
+    std::string base;
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache != nullptr && cache[0] == '/') {
+        base = cache;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || home[0] != '/') {
+            passwd* user = ::getpwuid(::getuid());
+            home = user != nullptr ? user->pw_dir : nullptr;
+        }
+        if (home == nullptr || home[0] != '/') return {};
+        base = std::string(home) + "/.cache";
+    }
+    std::string folder = base + "/zoetropica";
+    if (!sub.empty()) {
+        folder += '/';
+        folder.append(sub.data(), sub.size());
+    }
+    if (create) {
+        for (size_t i = 1; i <= folder.size(); ++i) {
+            if (i != folder.size() && folder[i] != '/') continue;
+            if (::mkdir(folder.substr(0, i).c_str(), 0700) != 0 && errno != EEXIST) return {};
+        }
+    }
+    return folder;
+}
+
+std::optional<std::string> ReadCacheFile(const std::string& file) {
+    files::UniqueFd fd = files::OpenPath(file, O_RDONLY);
+    if (!fd) return std::nullopt;
+    std::string data;
+    char buffer[65536];
+    ssize_t got;
+    while ((got = ::read(fd.Get(), buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+        if (got > 0) data.append(buffer, size_t(got));
+    return data;
+}
+
+bool WriteFileAtomically(const std::string& file, std::string_view data) {
+    // Unique per process and call, so two threads writing the same file never share a temporary.
+    static std::atomic<unsigned long> serial{0};
+    std::string temporary = file + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(serial++);
+    files::UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    size_t done = 0;
+    while (fd && done < data.size()) {
+        ssize_t n = ::write(fd.Get(), data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    fd.Reset();
+    if (done != data.size() || ::rename(temporary.c_str(), file.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace zt::movies
