@@ -271,6 +271,45 @@ TEST_F(Window, TheTitleFollowsTheSong) {
     EXPECT_EQ(output->title(), "Zoetropica");
 }
 
+// What the drawing area shows, drawn into an image as GTK would draw it on screen.
+cairo_surface_t* DrawArea(GtkWidget* area) {
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, gtk_widget_get_allocated_width(area),
+                                                        gtk_widget_get_allocated_height(area));
+    cairo_t* cr = cairo_create(image);
+    gtk_widget_draw(area, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(image);
+    return image;
+}
+
+// Pixels of the bottom-left corner that differ between two drawings.
+int DifferingCornerPixels(cairo_surface_t* a, cairo_surface_t* b) {
+    int width = cairo_image_surface_get_width(a), height = cairo_image_surface_get_height(a);
+    int differing = 0;
+    for (int y = height - 20; y < height; ++y) {
+        auto* rowA = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a));
+        auto* rowB = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b));
+        for (int x = 0; x < std::min(width, 200); ++x) differing += (rowA[x] & 0xffffff) != (rowB[x] & 0xffffff);
+    }
+    return differing;
+}
+
+TEST_F(Window, TheReadingProgressLineIsDrawnOverTheFrameAndGoesAway) {
+    Open();
+    if (IsSkipped()) return;
+    cairo_surface_t* plain = DrawArea(output->drawingArea());
+    output->SetStatusLine("Reading subtitles: 120 of 500 movies");
+    cairo_surface_t* withLine = DrawArea(output->drawingArea());
+    std::filesystem::create_directories(ZT_SCREENSHOT_DIR);
+    EXPECT_EQ(cairo_surface_write_to_png(withLine, ZT_SCREENSHOT_DIR "/window-reading-progress.png"),
+              CAIRO_STATUS_SUCCESS);
+    output->SetStatusLine(std::nullopt);
+    cairo_surface_t* after = DrawArea(output->drawingArea());
+    EXPECT_GT(DifferingCornerPixels(plain, withLine), 200) << "the line is drawn in the bottom-left corner";
+    EXPECT_EQ(DifferingCornerPixels(plain, after), 0) << "and gone when done";
+    for (cairo_surface_t* image : {plain, withLine, after}) cairo_surface_destroy(image);
+}
+
 // Meaningful where ctest runs it in a process of its own, before GTK opened a display.
 TEST(WindowWithoutDisplay, FailsWithAMessage) {
     if (gdk_display_get_default() != nullptr) GTEST_SKIP() << "GTK is already open on a display";
