@@ -155,6 +155,12 @@ const std::map<std::string, Setter, std::less<>>& ValueOptions() {
         {"--start-at-match", [](Options& o, const std::string& v) {
              return OnOff(o.startAtMatch, "--start-at-match", v);
          }},
+        {"--title", [](Options& o, const std::string& v) {
+             bool on = false;
+             std::optional<std::string> problem = OnOff(on, "--title", v);
+             if (!problem) o.title = on;
+             return problem;
+         }},
         {"--monitor", [](Options& o, const std::string& v) -> std::optional<std::string> {
              std::optional<int> n = WholeNumber(v);
              if (!n || *n < 0 || *n > 63) return "--monitor wants a monitor number from 0, not \"" + v + "\"";
@@ -273,7 +279,8 @@ Movies and choices:
 The plug-in keeps no choices between runs but the folder: --search, --play,
 --match, --change-with-song, --start-at-match and --choose-folder are made in
 its settings window, as you would. For the plug-in's classic behaviour give
---search none --text-from tracks --change-with-song off --start-at-match off.
+--search none --text-from tracks --change-with-song off --start-at-match off
+--title off.
 
 Songs (the first that applies):
   --songs FILE            a scripted song list (see below)
@@ -289,6 +296,9 @@ Output:
   --fps N                 frames per second (default 30)
   --offscreen             draw into memory, even when a display is present
                           (the default without a display)
+  --title on|off          show the song's title and artist over the movie for
+                          a few seconds when the song changes (default: on
+                          in the window, off offscreen)
   --fullscreen            start the window full screen
   --monitor N             put the window on monitor N (from 0)
   --out DIR               write PNG snapshots of the visualizer into DIR

@@ -33,6 +33,9 @@ struct Options {
     // Where a movie's searchable text comes from (zt::movies::TextSource bits),
     // handed to the movie service before the bundle loads; none: every source.
     std::optional<unsigned> textSources;
+    // The song's title and artist over the frame at a song change; none: on in
+    // the window, off offscreen.
+    std::optional<bool> title;
     // Where the frames go: a window when a display can be opened, unless offscreen.
     bool offscreen = false;
     bool fullscreen = false;

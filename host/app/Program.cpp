@@ -280,7 +280,11 @@ int Play(Options options, bool windowed, std::vector<SongEvent> events, std::ost
     guint sigint = g_unix_signal_add(SIGINT, OnSigint, &run);
     guint sigterm = g_unix_signal_add(SIGTERM, OnSigterm, &run);
     DeadlineTimer end([&run] { g_main_loop_quit(run.loop); });
+    // The song's title over the frames: in the window unless refused, offscreen when asked.
+    std::optional<SongTitleOverlay> titleOverlay;
+    if (options.title.value_or(windowed)) titleOverlay.emplace();
     VisualSession session(connection, *output, options.fps, reporter, &out);
+    if (titleOverlay) session.SetTitleOverlay(&*titleOverlay);
     std::optional<WindowSnapshots> windowSnapshots;
     if (window) {
         window->SetSettingsRequestHandler([&session] { session.Configure(); });

@@ -53,6 +53,7 @@ void VisualSession::Hide() {
     if (!shown_) return;
     shown_ = false;
     frameTimer_.Disarm();
+    if (overlay_ != nullptr) overlay_->Forget();
     output_.Finish(sinceShow());
     VisualPluginMessageInfo info{};
     SendAndCheck(kVisualPluginHideWindowMessage, info);
@@ -63,6 +64,8 @@ void VisualSession::Hide() {
 // frames are dropped, never sent in a burst).
 void VisualSession::DrawFrame() {
     VisualPluginMessageInfo info{};
+    // The plug-in draws on the frame as it left it, without the title.
+    if (overlay_ != nullptr) overlay_->Restore(output_.port());
     if (playing_) {
         info.renderMessage.renderData = &renderData_;
         info.renderMessage.timeStampID = ++timeStamp_;
@@ -72,6 +75,7 @@ void VisualSession::DrawFrame() {
     }
     ++frames_;
     MonotonicTime now = MonotonicNow();
+    if (overlay_ != nullptr) overlay_->DrawOver(output_.port(), output_.drawRect(), now - shownAt_);
     output_.FrameDrawn(now - shownAt_);
 
     nextFrame_ += period_;
@@ -81,6 +85,7 @@ void VisualSession::DrawFrame() {
 
 void VisualSession::Resized() {
     if (!shown_) return;
+    if (overlay_ != nullptr) overlay_->Forget(); // the frame's pixels are new
     VisualPluginMessageInfo info{};
     info.setWindowMessage.port = output_.port();
     info.setWindowMessage.drawRect = output_.drawRect();
@@ -116,12 +121,14 @@ void VisualSession::SongPlays(const Song& song) {
     SendSong(kVisualPluginPlayMessage, &song);
     playing_ = true;
     output_.SetSong(song);
+    if (overlay_ != nullptr) overlay_->SongChanged(song, output_.drawRect(), sinceShow());
 }
 
 void VisualSession::SongChanges(const Song& song) {
     Narrate("change", &song);
     SendSong(kVisualPluginChangeTrackMessage, &song);
     output_.SetSong(song);
+    if (overlay_ != nullptr) overlay_->SongChanged(song, output_.drawRect(), sinceShow());
 }
 
 void VisualSession::SongPauses() {
@@ -141,6 +148,7 @@ void VisualSession::SongStops() {
     SendSong(kVisualPluginStopMessage, nullptr);
     playing_ = false;
     output_.SetSong(std::nullopt);
+    if (overlay_ != nullptr) overlay_->SongStopped();
 }
 
 } // namespace zt::host

@@ -14,6 +14,7 @@
 #include "PluginConnection.h"
 #include "Reporter.h"
 #include "SongSource.h"
+#include "SongTitleOverlay.h"
 #include "VisualOutput.h"
 
 namespace zt::host {
@@ -26,6 +27,10 @@ class VisualSession final : public SongListener {
     ~VisualSession() override;
     VisualSession(const VisualSession&) = delete;
     VisualSession& operator=(const VisualSession&) = delete;
+
+    // The song's title over the frames at each song change (null: none). Set
+    // before Show; the overlay outlives the session.
+    void SetTitleOverlay(SongTitleOverlay* overlay) { overlay_ = overlay; }
 
     // 'show'; the first frame is due at once.
     void Show();
@@ -56,6 +61,7 @@ class VisualSession final : public SongListener {
     VisualOutput& output_;
     Reporter& reporter_;
     std::ostream* narration_;
+    SongTitleOverlay* overlay_ = nullptr;
     std::chrono::microseconds period_;
     DeadlineTimer frameTimer_;
     MonotonicTime shownAt_{0};

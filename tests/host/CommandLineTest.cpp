@@ -14,16 +14,19 @@ TEST(CommandLine, FollowTheSongSwitchesTakeOnOrOff) {
     const struct {
         std::vector<std::string> args;
         bool changeWithSong, startAtMatch;
+        std::optional<bool> title;
     } cases[] = {
-        {{"--change-with-song", "off"}, false, true},
-        {{"--start-at-match=off", "--change-with-song=on"}, true, false},
-        {{"--change-with-song", "off", "--start-at-match", "off"}, false, false},
+        {{"--change-with-song", "off"}, false, true, std::nullopt},
+        {{"--start-at-match=off", "--change-with-song=on"}, true, false, std::nullopt},
+        {{"--title", "on"}, true, true, true},
+        {{"--title=off", "--change-with-song", "off", "--start-at-match", "off"}, false, false, false},
     };
     for (const auto& c : cases) {
         ParsedCommandLine parsed = Parse(c.args);
         ASSERT_FALSE(parsed.error) << *parsed.error;
         EXPECT_EQ(parsed.options.changeWithSong, c.changeWithSong) << testing::PrintToString(c.args);
         EXPECT_EQ(parsed.options.startAtMatch, c.startAtMatch) << testing::PrintToString(c.args);
+        EXPECT_EQ(parsed.options.title, c.title) << testing::PrintToString(c.args);
     }
 }
 
@@ -71,6 +74,7 @@ TEST(CommandLine, ReadsEveryOption) {
     // The program's follow-the-song defaults differ from the plug-in's own.
     EXPECT_TRUE(defaults.changeWithSong);
     EXPECT_TRUE(defaults.startAtMatch);
+    EXPECT_FALSE(defaults.title) << "none: on in the window, off offscreen";
     EXPECT_TRUE(SetsCriteria(defaults));
     EXPECT_FALSE(SetsCriteria(Parse({"--change-with-song", "off", "--start-at-match=off"}).options));
     EXPECT_FALSE(defaults.offscreen);
@@ -119,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{{"--monitor", "-1"}, "--monitor wants"},
                     UsageCase{{"--change-with-song", "yes"}, "--change-with-song wants on or off"},
                     UsageCase{{"--start-at-match", ""}, "--start-at-match wants on or off"},
+                    UsageCase{{"--title"}, "--title needs a value"},
                     UsageCase{{"--songs", "s", "--mpd", "h"}, "give one"},
                     UsageCase{{"--mpd", "h", "--player", "vlc"}, "give one"},
                     UsageCase{{"--offscreen", "--fullscreen"}, "not --offscreen"}));
@@ -129,7 +134,7 @@ TEST(CommandLine, HelpNamesEveryOptionAndTheExitCodes) {
                                "--out", "--songs", "--plugin", "--demo", "--help", "--version",
                                "--search", "--play", "--match", "--choose-folder", "--offscreen",
                                "--fullscreen", "--monitor", "--mpd", "--player", "the first one",
-                               "--change-with-song", "--start-at-match",
+                               "--change-with-song", "--start-at-match", "--title",
                                "--text-from", "--search none --text-from tracks",
                                "Exit codes"})
         EXPECT_NE(help.find(option), std::string::npos) << option;

@@ -271,6 +271,41 @@ TEST_F(Program, MoviesPlayInTheSnapshotsAndTheStoredFolderIsUsedAgain) {
     EXPECT_GT(LoadPng(shots.back()).ShareNear(0xff0000), 0.9) << "the folder stored by the first run";
 }
 
+// The song's title over the movie at a song change: offscreen only when asked.
+// The snapshot just after the change is kept for a person to look at.
+TEST_F(Program, TheTitleShowsOverTheMovieAtASongChangeWhenAsked) {
+    fs::path songs = Songs("0 play Jazz | Miles | Blue | So What\n"
+                           "1.6 change Rock | The Loud Ones | Thunder Road | Anthem\n"
+                           "3.2 stop\n");
+    const struct {
+        const char* title;
+        bool expectCaption;
+    } cases[] = {{"on", true}, {"off", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        fs::path out = home / (std::string("title-") + c.title);
+        Outcome outcome = Run({"--movies", RedMovies().string(), "--songs", songs.string(), "--size", "320x180",
+                               "--title", c.title, "--out", out.string(), "--snapshot-every", "0.5"});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        // The snapshot at 2.5 s: the new song's caption fully shown.
+        std::vector<fs::path> shots = Snapshots(out);
+        ASSERT_GE(shots.size(), 7u);
+        const fs::path& afterChange = shots[5];
+        Picture picture = LoadPng(afterChange);
+        // The caption's panel darkens a corner of the red movie, no more.
+        EXPECT_EQ(picture.ShareNear(0xff0000) < 0.98, c.expectCaption) << afterChange;
+        EXPECT_GT(picture.ShareNear(0xff0000), 0.8) << "the caption covers only a corner";
+        EXPECT_EQ(picture.ShareNear(0xffffff) > 0, c.expectCaption) << "white text";
+        if (c.expectCaption) {
+            fs::create_directories(ZT_SCREENSHOT_DIR);
+            fs::copy_file(afterChange, fs::path(ZT_SCREENSHOT_DIR) / "title-at-song-change.png",
+                          fs::copy_options::overwrite_existing);
+        }
+        // After the stop the caption is gone, and nothing of it stays on the movie.
+        EXPECT_GT(LoadPng(shots.back()).ShareNear(0xff0000), 0.99) << shots.back();
+    }
+}
+
 // The play-list sizes the plug-in logged, in order.
 std::vector<int> ListSizes(const std::string& log) {
     std::vector<int> sizes;
