@@ -6,7 +6,7 @@
 // Threads: the host's thread opens, re-targets, plays and disposes movies. The
 // build thread searches text (TextMediaFindNextText, and the track lookups
 // before it), which reads only what never changes after opening, plus the text
-// samples, loaded once under MovieText's lock. The playing movie's decoder
+// samples, published once under MovieText's lock. The playing movie's decoder
 // thread shares only its FrameQueue with the host's thread.
 #pragma once
 
@@ -28,8 +28,8 @@ constexpr UInt32 kMovieMagic = 0x5A744D76; // "ZtMv"
 constexpr UInt32 kTrackMagic = 0x5A74546B; // "ZtTk"
 
 // The text of every text track of a movie (its own, and the sources beside it
-// that look like text tracks): loaded once, by the first search or by the
-// background reader, whichever comes first; the other waits for it.
+// that look like text tracks): published once, by the first search or the
+// background reader to finish reading it; neither waits for the other.
 class MovieText {
   public:
     MovieText(std::string path, std::vector<int> slots) : path_(std::move(path)), slots_(std::move(slots)) {}
@@ -37,8 +37,9 @@ class MovieText {
     // The track's samples (slot: the track's place among the text tracks);
     // loads them all on the first call. Empty when the file could not be read.
     const TrackText& Track(size_t slot);
-    // Loads the text unless it is loaded; gives up (leaving it unloaded) when
-    // `stop` becomes true or the movie is abandoned.
+    // Loads the text unless it is loaded; with `stop` (the background reader),
+    // gives up, leaving it unloaded, when `stop` becomes true, the movie is
+    // abandoned or someone else published it.
     void Load(const std::atomic<bool>* stop = nullptr);
     bool Loaded() const { return loaded_.load(std::memory_order_acquire); }
     // The movie is being disposed: a background read of it stops early.

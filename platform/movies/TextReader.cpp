@@ -142,22 +142,30 @@ const TrackText& MovieText::Track(size_t slot) {
     return slot < tracks_.size() ? tracks_[slot] : none_;
 }
 
+// The text is read without holding the lock, so a search never waits for the
+// low-priority reader (which, starved of CPU on a busy machine, would hold up
+// the build behind it): when both read the same movie, the first to finish
+// publishes, and the reader gives up as soon as it sees that.
 void MovieText::Load(const std::atomic<bool>* stop) {
     if (loaded_.load(std::memory_order_acquire)) return;
+    StopAsking giveUp;
+    if (stop != nullptr)
+        giveUp = [this, stop] {
+            return stop->load(std::memory_order_relaxed) || abandoned_.load(std::memory_order_relaxed) ||
+                   loaded_.load(std::memory_order_relaxed);
+        };
+    std::vector<TrackText> tracks;
+    try {
+        if (giveUp && giveUp()) return;
+        if (auto read = LoadTextTracks(path_, slots_, giveUp)) tracks = std::move(*read);
+        else if (giveUp && giveUp()) return; // given up: a later search reads it
+    } catch (const std::bad_alloc&) {
+        tracks.clear(); // memory is short: this movie's text stays unsearchable
+    }
     {
         std::lock_guard lock(mutex_);
-        if (loaded_.load(std::memory_order_relaxed)) return;
-        // The background reader gives up at exit or on a movie being disposed; a search never does.
-        StopAsking giveUp;
-        if (stop != nullptr)
-            giveUp = [this, stop] { return stop->load(std::memory_order_relaxed) || abandoned_.load(std::memory_order_relaxed); };
-        try {
-            if (giveUp && giveUp()) return;
-            if (auto tracks = LoadTextTracks(path_, slots_, giveUp)) tracks_ = std::move(*tracks);
-            else if (giveUp && giveUp()) return; // given up: a later search reads it
-        } catch (const std::bad_alloc&) {
-            tracks_.clear(); // memory is short: this movie's text stays unsearchable
-        }
+        if (loaded_.load(std::memory_order_relaxed)) return; // another reader published first
+        tracks_ = std::move(tracks);
         loaded_.store(true, std::memory_order_release);
     }
     CountTextRead(*this);
