@@ -6,10 +6,13 @@
 // Two movies of 20 s: "overture" is one solid teal; "anthem" steps through ten
 // colours, two seconds each, and its text track says "Anthem" from 10.0 s
 // (its sixth colour). The search is or on the title alone, so the song
-// "Overture" lists the first movie and the song "Anthem" the second.
+// "Overture" lists the first movie and the song "Anthem" the second. A second
+// folder holds the same two, the anthem without a text track but with a
+// chapter "Anthem" from 10.0 s.
 #include "TestHost.h"
 
 #include "Files.h"
+#include "MovieText.h"
 #include "QuickDraw.h"
 #include "WindowService.h"
 #include "ZoetropicaContract.h"
@@ -65,24 +68,51 @@ void MakeMovie(const std::string& arguments, const fs::path& path) {
     if (std::system(command.c_str()) != 0) throw std::runtime_error("the movie maker failed");
 }
 
-std::string MovieFolder() {
+std::string ColourList() {
+    std::string colours;
+    for (UInt32 c : kColours) {
+        char one[16];
+        std::snprintf(one, sizeof one, "%s0x%06X", colours.empty() ? "" : ",", unsigned(c));
+        colours += one;
+    }
+    return colours;
+}
+
+void MakeOverture(const fs::path& folder) {
+    char teal[16];
+    std::snprintf(teal, sizeof teal, "0x%06X", unsigned(kTeal));
+    MakeMovie(std::string("--color ") + teal + " --duration 20 --rate 10 --sample 0:1:Overture",
+              folder / "overture.mp4");
+}
+
+// The folder whose anthem says "Anthem" in a subtitle sample from 10.0 s.
+std::string SubtitleFolder() {
     static const std::string folder = [] {
-        fs::path movies = WorkFolder() / "movies";
+        fs::path movies = WorkFolder() / "subtitles";
         fs::create_directories(movies);
-        char teal[16];
-        std::snprintf(teal, sizeof teal, "0x%06X", unsigned(kTeal));
-        MakeMovie(std::string("--color ") + teal +
-                      " --duration 20 --rate 10 --sample 0:1:Overture",
-                  movies / "overture.mp4");
-        std::string colours;
-        for (UInt32 c : kColours) {
-            char one[16];
-            std::snprintf(one, sizeof one, "%s0x%06X", colours.empty() ? "" : ",", unsigned(c));
-            colours += one;
-        }
-        MakeMovie("--color " + colours +
-                      " --duration 20 --rate 10 --sample 0:1:Intro --sample 10:10.4:Anthem",
+        MakeOverture(movies);
+        MakeMovie("--color " + ColourList() + " --duration 20 --rate 10 --sample 0:1:Intro --sample 10:10.4:Anthem",
                   movies / "anthem.mp4");
+        return movies.string();
+    }();
+    return folder;
+}
+
+// The folder whose anthem has a chapter "Anthem" from 10.0 s and no text track.
+std::string ChapterFolder() {
+    static const std::string folder = [] {
+        fs::path movies = WorkFolder() / "chapters";
+        fs::create_directories(movies);
+        MakeOverture(movies);
+        fs::path plain = WorkFolder() / "anthem-plain.mp4";
+        MakeMovie("--color " + ColourList() + " --duration 20 --rate 10", plain);
+        fs::path chapters = WorkFolder() / "chapters.txt";
+        std::ofstream(chapters) << ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=10000\ntitle=Intro\n"
+                                   "[CHAPTER]\nTIMEBASE=1/1000\nSTART=10000\nEND=20000\ntitle=Anthem\n";
+        std::string command = "ffmpeg -nostdin -loglevel error -y -i '" + plain.string() + "' -i '" +
+                              chapters.string() + "' -map 0 -map_chapters 1 -c copy '" +
+                              (movies / "anthem.mp4").string() + "'";
+        if (std::system(command.c_str()) != 0) throw std::runtime_error("ffmpeg failed: " + command);
         return movies.string();
     }();
     return folder;
@@ -107,9 +137,10 @@ bool IsAnthem(int colour) { return colour >= 0; }
 // The plug-in shown on a 64x48 port with the two movies, for one case.
 class Visualizer {
   public:
-    Visualizer() {
+    explicit Visualizer(const std::string& folder = SubtitleFolder()) {
         zt::windows::ChooseBackend(true); // the settings window's model: no display needed
-        const std::string folder = MovieFolder();
+        // Chapters are searched only when the program asks for them.
+        zt::movies::SetTextOptions({zt::movies::kTextFromTracks | zt::movies::kTextFromChapters, false});
         Rect bounds{0, 0, 48, 64};
         port = NewPortOnPixels(reinterpret_cast<Ptr>(pixels.data()), 64 * 4, &bounds);
         EXPECT_EQ(host.CallEntry(FourCC("init")), noErr);
@@ -250,10 +281,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SwitchCase{"OffAndThePlayingMovieIsNotInIt", false, false, false}),
     [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
 
-// A movie chosen for a song starts where the song was found in its text track
-// (the subtitle sample at 10.0 s) with the setting on, at its beginning without.
+// A movie chosen for a song starts where the song was found in its text (the
+// subtitle sample, or the chapter, at 10.0 s) with the setting on, at its
+// beginning without.
 struct StartCase {
     const char* name;
+    std::string (*folder)();
     bool startAtMatch;
     int expectedFirstColour;
 };
@@ -263,7 +296,7 @@ class AChosenMovie : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(AChosenMovie, StartsAtTheFoundTimeOnlyWhenSetTo) {
     const StartCase& c = GetParam();
-    Visualizer visualizer;
+    Visualizer visualizer(c.folder());
     visualizer.Configure(true, c.startAtMatch);
     ASSERT_NE(visualizer.WarmUp(), kNothing);
     visualizer.PlaySong("Overture"); // the overture plays now, whichever played first
@@ -274,8 +307,9 @@ TEST_P(AChosenMovie, StartsAtTheFoundTimeOnlyWhenSetTo) {
 
 INSTANTIATE_TEST_SUITE_P(
     FollowSong, AChosenMovie,
-    ::testing::Values(StartCase{"AtTheSubtitleSample", true, kAnthemMatchColour},
-                      StartCase{"AtTheBeginningWhenOff", false, 0}),
+    ::testing::Values(StartCase{"AtTheSubtitleSample", SubtitleFolder, true, kAnthemMatchColour},
+                      StartCase{"AtTheChaptersStart", ChapterFolder, true, kAnthemMatchColour},
+                      StartCase{"AtTheBeginningWhenOff", SubtitleFolder, false, 0}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 } // namespace
