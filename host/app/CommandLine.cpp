@@ -161,6 +161,25 @@ const std::map<std::string, Setter, std::less<>>& ValueOptions() {
              if (!problem) o.title = on;
              return problem;
          }},
+        {"--fit", [](Options& o, const std::string& v) -> std::optional<std::string> {
+             static const std::map<std::string, movies::PictureFit, std::less<>> fits{
+                 {"fit", movies::PictureFit::fit}, {"fill", movies::PictureFit::fill},
+                 {"stretch", movies::PictureFit::stretch}};
+             auto fit = fits.find(v);
+             if (fit == fits.end()) return "--fit wants fit, fill or stretch, not \"" + v + "\"";
+             o.playback.fit = fit->second;
+             return std::nullopt;
+         }},
+        {"--transition", [](Options& o, const std::string& v) -> std::optional<std::string> {
+             std::optional<double> seconds = Number(v);
+             if (!seconds || *seconds < 0 || *seconds > 10)
+                 return "--transition wants seconds from 0 to 10, not \"" + v + "\"";
+             o.playback.transitionSeconds = *seconds;
+             return std::nullopt;
+         }},
+        {"--hardware-decoding", [](Options& o, const std::string& v) {
+             return OnOff(o.playback.hardwareDecoding, "--hardware-decoding", v);
+         }},
         {"--monitor", [](Options& o, const std::string& v) -> std::optional<std::string> {
              std::optional<int> n = WholeNumber(v);
              if (!n || *n < 0 || *n > 63) return "--monitor wants a monitor number from 0, not \"" + v + "\"";
@@ -299,6 +318,15 @@ Output:
   --title on|off          show the song's title and artist over the movie for
                           a few seconds when the song changes (default: on
                           in the window, off offscreen)
+  --fit MODE              how a movie fills the visualizer: fit (its shape
+                          kept, black bars; the default), fill (its shape
+                          kept, the overflow cut off) or stretch (the classic
+                          plug-in's way, shape not kept)
+  --transition SECONDS    dissolve from one movie to the next over SECONDS
+                          (default 0.5; 0 cuts, as the classic plug-in does)
+  --hardware-decoding on|off
+                          decode on the graphics hardware (VA-API) when there
+                          is one (default on; without one, software decoding)
   --fullscreen            start the window full screen
   --monitor N             put the window on monitor N (from 0)
   --out DIR               write PNG snapshots of the visualizer into DIR

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "PlaybackOptions.h"
+
 namespace zt::host {
 
 struct Options {
@@ -36,6 +38,10 @@ struct Options {
     // The song's title and artist over the frame at a song change; none: on in
     // the window, off offscreen.
     std::optional<bool> title;
+    // How movies are shown, handed to the platform before the bundle loads:
+    // shape kept, a short dissolve between movies, the graphics hardware when
+    // there is one.
+    movies::PlaybackOptions playback{movies::PictureFit::fit, 0.5, true};
     // Where the frames go: a window when a display can be opened, unless offscreen.
     bool offscreen = false;
     bool fullscreen = false;

@@ -22,6 +22,7 @@
 #include "MpdSongSource.h"
 #include "MprisSongSource.h"
 #include "OffscreenOutput.h"
+#include "PlaybackOptions.h"
 #include "PluginBundle.h"
 #include "PluginConnection.h"
 #include "ProgramPaths.h"
@@ -221,6 +222,7 @@ int Play(Options options, bool windowed, std::vector<SongEvent> events, std::ost
          std::ostream& err, Reporter& reporter) {
     // The movie service's choices come before the bundle, which opens movies.
     movies::SetTextOptions(movies::TextOptions{options.textSources.value_or(movies::kTextFromAll), true});
+    movies::SetPlaybackOptions(options.playback);
     std::filesystem::path pluginPath = options.plugin ? *options.plugin : FindProgramPaths().bundle;
     Expected<PluginBundle> bundle = PluginBundle::Load(pluginPath);
     if (!bundle) {

@@ -127,4 +127,7 @@ Boolean IsMovieDecoding(Movie theMovie);         // holds a decoder thread
 // the port was due; -1 when none was copied since the movie was last started
 // or rewound. With GetMovieTime it tells how late frames reach the screen.
 TimeValue GetMovieShownFrameTime(Movie theMovie);
+// Frames decoded since the movie was last started that were never shown, left
+// out because decoding fell behind the clock (or overtaken by a later frame).
+SInt32 GetMovieDroppedFrameCount(Movie theMovie);
 }

@@ -2,6 +2,8 @@
 
 #include "MoviesLog.h"
 
+#include <chrono>
+
 extern "C" {
 #include <libavutil/mem.h>
 }
@@ -44,8 +46,9 @@ int FrameQueue::AcquireFree() {
         if (slot.pixels != nullptr) slot.capacity = bytes;
     }
     bool ok = slot.pixels != nullptr || bytes == 0;
-    slot.width = ok ? width : 0;
-    slot.height = ok ? height : 0;
+    slot.boxWidth = slot.width = ok ? width : 0;
+    slot.boxHeight = slot.height = ok ? height : 0;
+    slot.left = slot.top = 0;
     slot.rowBytes = ok ? rowBytes : 0;
     return index;
 }
@@ -69,6 +72,7 @@ int FrameQueue::TakeDue(int64_t nowUs) {
     while (due < ready_ && slots_[(read_ + due) % kSlots].startUs <= nowUs) ++due;
     if (due == 0) return -1;
     int shown = (read_ + due - 1) % kSlots;
+    dropped_ += due - 1; // overtaken before they were shown
     read_ = (read_ + due) % kSlots;
     ready_ -= due;
     hasShown_ = true;
@@ -78,7 +82,23 @@ int FrameQueue::TakeDue(int64_t nowUs) {
 
 QueueStatus FrameQueue::Status() {
     std::lock_guard lock(mutex_);
-    return QueueStatus{finished_, ready_, published_, dataEndUs_, ready_ + (hasShown_ ? 1 : 0) >= kSlots};
+    return QueueStatus{finished_, ready_, published_, dataEndUs_, ready_ + (hasShown_ ? 1 : 0) >= kSlots, dropped_};
+}
+
+void FrameQueue::CountDropped() {
+    std::lock_guard lock(mutex_);
+    ++dropped_;
+}
+
+void FrameQueue::ShareClock(std::optional<int64_t> steadyOriginUs) {
+    clockOriginUs_.store(steadyOriginUs.value_or(kNoClock), std::memory_order_relaxed);
+}
+
+std::optional<int64_t> FrameQueue::MovieNowUs() const {
+    int64_t origin = clockOriginUs_.load(std::memory_order_relaxed);
+    if (origin == kNoClock) return std::nullopt;
+    auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::microseconds>(now).count() - origin;
 }
 
 void FrameQueue::Abort() {

@@ -1,6 +1,6 @@
 // The frames a picture decoder has made ahead of time, handed from the decoder
 // thread to the host's thread: a ring of a few slots, each a picture already
-// scaled to the movie box (32-bit x-8-8-8, native order).
+// scaled and placed for the movie box (32-bit x-8-8-8, native order).
 //
 // The decoder fills free slots in order and publishes them; the host's thread
 // takes the newest frame that is due, which becomes the shown slot, and the
@@ -10,14 +10,22 @@
 #pragma once
 
 #include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 namespace zt::movies {
 
 struct FrameSlot {
     uint8_t* pixels = nullptr; // av_malloc'ed, `capacity` bytes
     size_t capacity = 0;
+    // The box the frame was made for; 0 x 0 when it draws nothing.
+    int boxWidth = 0;
+    int boxHeight = 0;
+    // The picture's rectangle in that box (the rest of the box is black).
+    int left = 0;
+    int top = 0;
     int width = 0;
     int height = 0;
     int rowBytes = 0;
@@ -31,6 +39,7 @@ struct QueueStatus {
     int64_t published = 0;  // frames published in all
     int64_t dataEndUs = 0;  // the end of the last frame published
     bool full = false;      // no free slot: the decoder waits for the host's thread
+    int64_t dropped = 0;    // frames decoded but never shown (too late, or overtaken)
 };
 
 class FrameQueue {
@@ -46,18 +55,26 @@ class FrameQueue {
     void SetTargetSize(int width, int height);
 
     // Decoder side. Waits for a free slot; -1 once Abort was called. The slot's
-    // size is set to the target size (its pixels reallocated when too small;
-    // width and height 0 when they cannot be).
+    // box and picture are set to the target size (its pixels reallocated when
+    // too small; all sizes 0 when they cannot be); the decoder may then place a
+    // smaller picture inside the box.
     int AcquireFree();
     FrameSlot& Slot(int index) { return slots_[index]; }
     void Publish(int index);
     void Finish();
+    // A frame decoded and left out because it could not be shown in time.
+    void CountDropped();
+    // The movie's time now, when its clock runs (not while stopped or held).
+    std::optional<int64_t> MovieNowUs() const;
 
     // Host side. The newest frame due at `nowUs` (older ones are dropped),
     // which becomes the shown slot; -1 when no new frame is due. Never waits
     // longer than the decoder's index bookkeeping takes, never allocates.
     int TakeDue(int64_t nowUs);
     QueueStatus Status();
+    // The host's thread tells the decoder where the movie's clock stands: movie
+    // time = steady clock (microseconds) - origin; none while it is not running.
+    void ShareClock(std::optional<int64_t> steadyOriginUs);
     // Stops a waiting decoder for good.
     void Abort();
 
@@ -72,6 +89,9 @@ class FrameQueue {
     bool finished_ = false;
     int64_t published_ = 0;
     int64_t dataEndUs_ = 0;
+    int64_t dropped_ = 0;
+    static constexpr int64_t kNoClock = INT64_MIN;
+    std::atomic<int64_t> clockOriginUs_{kNoClock};
     int targetWidth_ = 0;
     int targetHeight_ = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace zt::movies {
 
@@ -16,6 +17,12 @@ class MovieClock {
         return baseUs_ + std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
     }
     bool Running() const { return running_; }
+    // Where movie time 0 lies on the steady clock (microseconds), while the
+    // clock runs; none while it is stopped or held.
+    std::optional<int64_t> SteadyOriginUs() const {
+        if (!running_ || held_) return std::nullopt;
+        return std::chrono::duration_cast<std::chrono::microseconds>(anchor_.time_since_epoch()).count() - baseUs_;
+    }
     void Start() {
         if (running_) return;
         anchor_ = std::chrono::steady_clock::now();

@@ -167,6 +167,7 @@ void DisposeMovie(Movie theMovie) {
     if (movie == nullptr) return;
     movie->playback.decoder.reset(); // joins the decoder thread
     if (movie->text != nullptr) ForgetTextOf(*movie->text);
+    zt::movies::ForgetPainter(movie);
     movie->magic = 0;
     for (SInt32 i = 0; i < movie->trackCount; ++i) movie->tracks[i].magic = 0;
     delete movie;

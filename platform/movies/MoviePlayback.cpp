@@ -1,17 +1,76 @@
 // Playing a movie into its port: the clock, the decoder thread, and the copy of
-// each new frame into the port at the movie box.
+// each new frame into the port at the movie box (the picture in its place, the
+// rest of the box black), dissolving from what the port showed when a
+// different movie starts at the same box.
+//
+// The dissolve lives here because only the movie service sees every movie that
+// draws into a port: it knows which movie painted a port last, so a new one
+// can take that picture over without the plug-in keeping frames of its own.
 #include "MovieRecords.h"
 #include "MovieTime.h"
 #include "MoviesLog.h"
 #include "TrackKinds.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 using zt::movies::LiveMovie;
 
 namespace {
+
+// Which movie painted each port last, and at which box: a few ports at most,
+// in a fixed table so that painting never allocates.
+struct PortPainter {
+    CGrafPtr port = nullptr;
+    Rect box{};
+    const MovieRecord* movie = nullptr;
+    uint64_t serial = 0; // higher: painted more recently
+};
+
+std::array<PortPainter, 8>& Painters() {
+    static std::array<PortPainter, 8> painters;
+    return painters;
+}
+
+bool SameRect(const Rect& a, const Rect& b) {
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+void NotePainter(const MovieRecord& movie) {
+    static uint64_t serial = 0;
+    auto& painters = Painters();
+    PortPainter* entry = &painters[0];
+    for (PortPainter& p : painters) {
+        if (p.port == movie.playback.port) {
+            entry = &p;
+            break;
+        }
+        if (p.serial < entry->serial) entry = &p; // else the least recently painted goes
+    }
+    *entry = PortPainter{movie.playback.port, movie.playback.box, &movie, ++serial};
+}
+
+const PortPainter* PainterOf(CGrafPtr port) {
+    for (const PortPainter& p : Painters())
+        if (p.port == port && p.movie != nullptr) return &p;
+    return nullptr;
+}
+
+// A port's 32-bit pixels; base is nullptr when it has none.
+struct PortPixels {
+    char* base = nullptr;
+    SInt32 rowBytes = 0;
+    Rect bounds{};
+};
+
+PortPixels PixelsOf(CGrafPtr port) {
+    PixMapHandle pixMap = port != nullptr ? GetPortPixMap(port) : nullptr;
+    if (pixMap == nullptr || *pixMap == nullptr || (*pixMap)->pixelSize != 32) return {};
+    return PortPixels{GetPixBaseAddr(pixMap), GetPixRowBytes(pixMap), (*pixMap)->bounds};
+}
 
 int BoxWidth(const Rect& r) { return std::max(0, int(r.right) - int(r.left)); }
 int BoxHeight(const Rect& r) { return std::max(0, int(r.bottom) - int(r.top)); }
@@ -36,12 +95,16 @@ const TrackRecord* FirstEnabledPictureTrack(const MovieRecord& movie) {
 void StartDecoder(MovieRecord& movie) {
     zt::movies::Playback& playback = movie.playback;
     playback.shownFrameUs.reset();
+    playback.shownSlot = -1;
+    const zt::movies::PlaybackOptions options = zt::movies::GetPlaybackOptions();
     const TrackRecord* track = FirstEnabledPictureTrack(movie);
     if (track == nullptr) return; // nothing to show: the clock alone runs to the end
     bool drawable = playback.port != nullptr;
     try {
         playback.decoder = std::make_unique<zt::movies::PictureDecoder>(
-            zt::movies::PictureSource{movie.path, track->streamIndex, movie.durationUs}, playback.clock.NowUs(),
+            zt::movies::PictureSource{movie.path, track->streamIndex, movie.durationUs, options.fit,
+                                      options.hardwareDecoding},
+            playback.clock.NowUs(),
             drawable ? BoxWidth(playback.box) : 0, drawable ? BoxHeight(playback.box) : 0);
         // The first pictures take the decoder a while (opening, seeking, a
         // key frame and the frames a B-frame needs first); a clock running
@@ -58,7 +121,48 @@ void ReleaseDecoder(MovieRecord& movie) {
     if (playback.decoder == nullptr) return;
     zt::movies::QueueStatus status = playback.decoder->Queue().Status();
     if (status.finished && status.published > 0) playback.knownEndUs = status.dataEndUs;
+    playback.droppedBefore += status.dropped;
     playback.decoder.reset();
+    playback.shownSlot = -1;
+}
+
+// Takes the port's box as the previous movie left it, when a different movie
+// painted this port at this box last: the new movie's first pictures dissolve
+// from it. Allocates here, at the start, so that frames never do.
+void PrepareDissolve(MovieRecord& movie) {
+    zt::movies::Playback& playback = movie.playback;
+    zt::movies::Dissolve& dissolve = playback.dissolve;
+    dissolve.startUs.reset();
+    dissolve.from.clear();
+    double seconds = zt::movies::GetPlaybackOptions().transitionSeconds;
+    const PortPainter* painter = PainterOf(playback.port);
+    if (seconds <= 0 || painter == nullptr || painter->movie == &movie || !SameRect(painter->box, playback.box))
+        return;
+    PortPixels pixels = PixelsOf(playback.port);
+    const Rect& box = playback.box;
+    int width = BoxWidth(box), height = BoxHeight(box);
+    if (pixels.base == nullptr || width == 0 || height == 0) return;
+    try {
+        dissolve.from.assign(size_t(width) * size_t(height), 0);
+    } catch (const std::bad_alloc&) { // no memory for it: a cut
+        dissolve.from.clear();
+        return;
+    }
+    dissolve.width = width;
+    dissolve.height = height;
+    dissolve.lengthUs = int64_t(seconds * 1e6);
+    int left = std::max<int>(box.left, pixels.bounds.left), right = std::min<int>(box.right, pixels.bounds.right);
+    int top = std::max<int>(box.top, pixels.bounds.top), bottom = std::min<int>(box.bottom, pixels.bounds.bottom);
+    for (int y = top; y < bottom; ++y) {
+        const char* row = pixels.base + ptrdiff_t(y - pixels.bounds.top) * pixels.rowBytes;
+        std::memcpy(&dissolve.from[size_t(y - box.top) * size_t(width) + size_t(left - box.left)],
+                    row + ptrdiff_t(left - pixels.bounds.left) * 4, size_t(std::max(0, right - left)) * 4);
+    }
+}
+
+void EndDissolve(zt::movies::Dissolve& dissolve) {
+    std::vector<uint32_t>().swap(dissolve.from); // frees the picture: a frame box can be large
+    dissolve.startUs.reset();
 }
 
 // The movie's time. A clock held for the first pictures goes on once the
@@ -73,35 +177,84 @@ int64_t MovieNowUs(MovieRecord& movie) {
             if (status.full || status.finished) playback.clock.Release();
         }
     }
+    if (playback.decoder != nullptr) playback.decoder->Queue().ShareClock(playback.clock.SteadyOriginUs());
     return playback.clock.NowUs();
 }
 
-// Copies a frame, scaled to the box, into the port's 32-bit pixels at the box,
-// clipped to the port's bounds. The pad byte of each pixel is written as 0.
-// False when nothing was copied.
-bool Paint(const MovieRecord& movie, const zt::movies::FrameSlot& frame) {
-    const zt::movies::Playback& playback = movie.playback;
+// One span of a row: the picture's pixels (nullptr: black bars), dissolved
+// from `from` (when not nullptr) by mix/256. The pad byte is written as 0.
+void PutSpan(UInt32* out, const UInt32* in, const uint32_t* from, size_t count, uint32_t mix) {
+    if (from == nullptr) {
+        if (in == nullptr) std::memset(out, 0, count * 4);
+        else
+            for (size_t x = 0; x < count; ++x) out[x] = in[x] & 0x00FFFFFFu;
+        return;
+    }
+    const uint32_t keep = 256 - mix;
+    for (size_t x = 0; x < count; ++x) {
+        uint32_t to = in != nullptr ? in[x] : 0, was = from[x];
+        uint32_t redBlue = ((to & 0xFF00FFu) * mix + (was & 0xFF00FFu) * keep) >> 8 & 0xFF00FFu;
+        uint32_t green = ((to & 0x00FF00u) * mix + (was & 0x00FF00u) * keep) >> 8 & 0x00FF00u;
+        out[x] = redBlue | green;
+    }
+}
+
+// How far the dissolve has come, in 256ths; 256 (the new picture alone) when
+// none runs. Starts the dissolve's time at its first picture.
+uint32_t DissolveMix(zt::movies::Playback& playback, int64_t nowUs) {
+    zt::movies::Dissolve& dissolve = playback.dissolve;
+    if (!dissolve.Active()) return 256;
+    if (dissolve.width != BoxWidth(playback.box) || dissolve.height != BoxHeight(playback.box)) {
+        EndDissolve(dissolve); // the box changed: the old picture no longer fits it
+        return 256;
+    }
+    if (!dissolve.startUs) dissolve.startUs = nowUs;
+    int64_t elapsed = std::max<int64_t>(0, nowUs - *dissolve.startUs);
+    return elapsed >= dissolve.lengthUs ? 256 : uint32_t(elapsed * 256 / dissolve.lengthUs);
+}
+
+// Paints the box, clipped to the port's bounds: the frame's picture at its
+// place, black around it, dissolved from the previous movie's picture while a
+// dissolve runs. False when nothing was painted.
+bool Paint(MovieRecord& movie, const zt::movies::FrameSlot& frame, int64_t nowUs) {
+    zt::movies::Playback& playback = movie.playback;
     const Rect& box = playback.box;
-    if (playback.port == nullptr || frame.width != BoxWidth(box) || frame.height != BoxHeight(box) ||
-        frame.width == 0)
+    if (playback.port == nullptr || frame.boxWidth != BoxWidth(box) || frame.boxHeight != BoxHeight(box) ||
+        frame.boxWidth == 0)
         return false; // the box changed since the frame was scaled, or nothing is drawn
-    PixMapHandle pixMap = GetPortPixMap(playback.port);
-    if (pixMap == nullptr || *pixMap == nullptr || (*pixMap)->pixelSize != 32) return false;
-    Ptr base = GetPixBaseAddr(pixMap);
-    SInt32 rowBytes = GetPixRowBytes(pixMap);
-    const Rect& bounds = (*pixMap)->bounds;
-    if (base == nullptr) return false;
+    PortPixels pixels = PixelsOf(playback.port);
+    if (pixels.base == nullptr) return false;
+    const Rect& bounds = pixels.bounds;
     int left = std::max<int>(box.left, bounds.left), right = std::min<int>(box.right, bounds.right);
     int top = std::max<int>(box.top, bounds.top), bottom = std::min<int>(box.bottom, bounds.bottom);
     if (left >= right || top >= bottom) return false;
-    size_t width = size_t(right - left);
-    const uint8_t* source = frame.pixels + ptrdiff_t(top - box.top) * frame.rowBytes + ptrdiff_t(left - box.left) * 4;
-    char* target = base + ptrdiff_t(top - bounds.top) * rowBytes + ptrdiff_t(left - bounds.left) * 4;
-    for (int y = top; y < bottom; ++y, source += frame.rowBytes, target += rowBytes) {
-        const auto* in = reinterpret_cast<const UInt32*>(source);
+
+    uint32_t mix = DissolveMix(playback, nowUs);
+    const bool dissolving = mix < 256;
+    // The picture's columns and rows in port coordinates, within the clipped box.
+    int pictureLeft = std::clamp(box.left + frame.left, left, right);
+    int pictureRight = std::clamp(box.left + frame.left + frame.width, pictureLeft, right);
+    int pictureTop = box.top + frame.top, pictureBottom = pictureTop + frame.height;
+    const size_t spans[3] = {size_t(pictureLeft - left), size_t(pictureRight - pictureLeft),
+                             size_t(right - pictureRight)};
+    char* target = pixels.base + ptrdiff_t(top - bounds.top) * pixels.rowBytes + ptrdiff_t(left - bounds.left) * 4;
+    for (int y = top; y < bottom; ++y, target += pixels.rowBytes) {
         auto* out = reinterpret_cast<UInt32*>(target);
-        for (size_t x = 0; x < width; ++x) out[x] = in[x] & 0x00FFFFFFu;
+        const uint32_t* from =
+            dissolving ? &playback.dissolve.from[size_t(y - box.top) * size_t(playback.dissolve.width) +
+                                                 size_t(left - box.left)]
+                       : nullptr;
+        const UInt32* in = nullptr;
+        if (y >= pictureTop && y < pictureBottom && spans[1] > 0)
+            in = reinterpret_cast<const UInt32*>(frame.pixels + ptrdiff_t(y - pictureTop) * frame.rowBytes +
+                                                 ptrdiff_t(pictureLeft - (box.left + frame.left)) * 4);
+        PutSpan(out, nullptr, from, spans[0], mix);
+        PutSpan(out + spans[0], in, from != nullptr ? from + spans[0] : nullptr, spans[1], mix);
+        PutSpan(out + spans[0] + spans[1], nullptr, from != nullptr ? from + spans[0] + spans[1] : nullptr, spans[2],
+                mix);
     }
+    if (playback.dissolve.Active() && !dissolving) EndDissolve(playback.dissolve);
+    NotePainter(movie);
     return true;
 }
 
@@ -135,6 +288,8 @@ void StartMovie(Movie theMovie) {
     MovieRecord* movie = LiveMovie(theMovie);
     if (movie == nullptr || movie->playback.clock.Running()) return;
     movie->playback.clock.Start();
+    movie->playback.droppedBefore = 0;
+    PrepareDissolve(*movie);
     StartDecoder(*movie);
 }
 
@@ -143,6 +298,7 @@ void StopMovie(Movie theMovie) {
     if (movie == nullptr) return;
     movie->playback.clock.Stop();
     ReleaseDecoder(*movie);
+    EndDissolve(movie->playback.dissolve);
 }
 
 void GoToBeginningOfMovie(Movie theMovie) { SetMovieTimeValue(theMovie, 0); }
@@ -153,6 +309,7 @@ void SetMovieTimeValue(Movie theMovie, TimeValue newTime) {
     int64_t us = std::clamp<int64_t>(zt::movies::TimeValueToUs(newTime), 0, std::max<int64_t>(movie->durationUs, 0));
     movie->playback.clock.Set(us);
     movie->playback.shownFrameUs.reset();
+    movie->playback.dissolve.startUs.reset(); // a dissolve under way starts again with the first picture
     if (movie->playback.decoder != nullptr) { // its frames are for other times
         ReleaseDecoder(*movie);
         StartDecoder(*movie);
@@ -162,9 +319,14 @@ void SetMovieTimeValue(Movie theMovie, TimeValue newTime) {
 void MoviesTask(Movie theMovie, SInt32 /*maxMilliSecToUse*/) {
     MovieRecord* movie = LiveMovie(theMovie);
     if (movie == nullptr || movie->playback.decoder == nullptr) return;
-    zt::movies::FrameQueue& queue = movie->playback.decoder->Queue();
-    int due = queue.TakeDue(MovieNowUs(*movie));
-    if (due >= 0 && Paint(*movie, queue.Slot(due))) movie->playback.shownFrameUs = queue.Slot(due).startUs;
+    zt::movies::Playback& playback = movie->playback;
+    zt::movies::FrameQueue& queue = playback.decoder->Queue();
+    int64_t now = MovieNowUs(*movie);
+    int due = queue.TakeDue(now);
+    if (due >= 0) playback.shownSlot = due;
+    // No new frame: nothing to do, unless a dissolve moves on over the shown one.
+    else if (playback.shownSlot < 0 || !playback.dissolve.Active() || !playback.dissolve.startUs) return;
+    if (Paint(*movie, queue.Slot(playback.shownSlot), now) && due >= 0) playback.shownFrameUs = queue.Slot(due).startUs;
 }
 
 Boolean IsMovieDone(Movie theMovie) {
@@ -202,7 +364,24 @@ TimeValue GetMovieShownFrameTime(Movie theMovie) {
     return zt::movies::UsToTimeValue(*movie->playback.shownFrameUs);
 }
 
+SInt32 GetMovieDroppedFrameCount(Movie theMovie) {
+    MovieRecord* movie = LiveMovie(theMovie);
+    if (movie == nullptr) return 0;
+    int64_t dropped = movie->playback.droppedBefore;
+    if (movie->playback.decoder != nullptr) dropped += movie->playback.decoder->Queue().Status().dropped;
+    return SInt32(std::min<int64_t>(dropped, INT32_MAX));
+}
+
 Boolean IsMovieDecoding(Movie theMovie) {
     MovieRecord* movie = LiveMovie(theMovie);
     return movie != nullptr && movie->playback.decoder != nullptr;
 }
+
+namespace zt::movies {
+
+void ForgetPainter(const MovieRecord* movie) {
+    for (PortPainter& p : Painters())
+        if (p.movie == movie) p = PortPainter{};
+}
+
+} // namespace zt::movies

@@ -13,6 +13,7 @@
 #include "Movies.h"
 #include "MovieClock.h"
 #include "PictureDecoder.h"
+#include "PlaybackOptions.h"
 #include "TrackText.h"
 
 #include <atomic>
@@ -58,6 +59,17 @@ class MovieText {
     TrackText none_;
 };
 
+// A dissolve from what a port showed to a new movie's first pictures: the
+// port's box as the previous movie left it (box-sized, row after row).
+struct Dissolve {
+    std::vector<uint32_t> from;
+    int width = 0;
+    int height = 0;
+    int64_t lengthUs = 0;
+    std::optional<int64_t> startUs; // movie time of the first picture painted over it
+    bool Active() const { return !from.empty() && lengthUs > 0; }
+};
+
 // Playback state: touched by the host's thread only.
 struct Playback {
     CGrafPtr port = nullptr;
@@ -68,6 +80,11 @@ struct Playback {
     std::optional<int64_t> knownEndUs;
     // When the frame last copied into the port was due; none since the last start or rewind.
     std::optional<int64_t> shownFrameUs;
+    // The queue slot on screen (while a decoder runs), for repainting during a dissolve.
+    int shownSlot = -1;
+    // Frames dropped by decoders released since the movie was last started.
+    int64_t droppedBefore = 0;
+    Dissolve dissolve;
 };
 
 } // namespace zt::movies
@@ -109,5 +126,8 @@ namespace zt::movies {
 // that is not one (a wrong kind, or already disposed).
 MovieRecord* LiveMovie(Movie movie);
 TrackRecord* LiveTrack(Track track);
+
+// A movie being disposed no longer counts as what its port shows.
+void ForgetPainter(const MovieRecord* movie);
 
 } // namespace zt::movies

@@ -1,9 +1,15 @@
 #include "PictureDecoder.h"
 
+#include "HardwareDecoding.h"
 #include "MovieInput.h"
 #include "MoviesLog.h"
+#include "PicturePlacement.h"
 
 #include <pthread.h>
+
+#include <algorithm>
+#include <optional>
+#include <thread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -31,6 +37,8 @@ struct ScalerDeleter {
 };
 
 } // namespace
+
+int DecoderThreadCount() { return int(std::max(1u, std::thread::hardware_concurrency())); }
 
 PictureDecoder::PictureDecoder(PictureSource source, int64_t startUs, int width, int height)
     : source_(std::move(source)), startUs_(startUs) {
@@ -68,11 +76,23 @@ void PictureDecoder::Decode() {
         LogMoviesProblem("no decoder for the pictures of %s", source_.path.c_str());
         return;
     }
-    decoder->thread_count = 1;
+    decoder->thread_count = DecoderThreadCount();
+    decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     decoder->pkt_timebase = stream->time_base;
+    bool hardware = source_.hardware && OfferHardwareDecoding(decoder.get(), codec);
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0) {
-        LogMoviesProblem("cannot decode the pictures of %s", source_.path.c_str());
-        return;
+        if (hardware) { // the device took the stream and then refused it: software after all
+            decoder.reset(avcodec_alloc_context3(codec));
+            if (decoder != nullptr && avcodec_parameters_to_context(decoder.get(), stream->codecpar) >= 0) {
+                decoder->thread_count = DecoderThreadCount();
+                decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+                decoder->pkt_timebase = stream->time_base;
+            }
+        }
+        if (!hardware || decoder == nullptr || avcodec_open2(decoder.get(), codec, nullptr) < 0) {
+            LogMoviesProblem("cannot decode the pictures of %s", source_.path.c_str());
+            return;
+        }
     }
 
     int64_t origin = format->start_time != AV_NOPTS_VALUE ? format->start_time : 0;
@@ -82,14 +102,59 @@ void PictureDecoder::Decode() {
     }
     AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     int64_t frameUs = rate.num > 0 && rate.den > 0 ? av_rescale(AV_TIME_BASE, rate.den, rate.num) : 40000;
+    // Further behind than this, the decoder skips to the next key frame.
+    const int64_t skipToKeyUs = std::max<int64_t>(8 * frameUs, 300000);
 
     std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
     std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
+    std::unique_ptr<AVFrame, FrameDeleter> inMemory(av_frame_alloc());
     std::unique_ptr<SwsContext, ScalerDeleter> scaler;
-    if (packet == nullptr || frame == nullptr) return;
+    if (packet == nullptr || frame == nullptr || inMemory == nullptr) return;
     int64_t nextUs = 0;
+    bool skipToKey = false;
 
-    // Scales and publishes one decoded frame; false when the queue was aborted.
+    // How far behind the clock a frame starting at startUs is (negative: ahead);
+    // none while the clock waits for the first pictures.
+    auto lateness = [&](int64_t startUs) -> std::optional<int64_t> {
+        std::optional<int64_t> now = queue_.MovieNowUs();
+        if (!now) return std::nullopt;
+        return *now - startUs;
+    };
+
+    // Scales the frame into its place in the slot's box.
+    auto scale = [&](AVFrame* picture, FrameSlot& slot) {
+        double pixelAspect = picture->sample_aspect_ratio.num > 0 && picture->sample_aspect_ratio.den > 0
+                                 ? av_q2d(picture->sample_aspect_ratio)
+                                 : 1.0;
+        PicturePlacement place =
+            PlacePicture(source_.fit, picture->width, picture->height, pixelAspect, slot.boxWidth, slot.boxHeight);
+        picture->crop_left = size_t(place.cropLeft);
+        picture->crop_top = size_t(place.cropTop);
+        picture->crop_right = size_t(picture->width - place.cropLeft - place.cropWidth);
+        picture->crop_bottom = size_t(picture->height - place.cropTop - place.cropHeight);
+        if (place.width <= 0 || av_frame_apply_cropping(picture, AV_FRAME_CROP_UNALIGNED) < 0) {
+            slot.width = slot.height = 0;
+            return;
+        }
+        SwsContext* cached = sws_getCachedContext(scaler.release(), picture->width, picture->height,
+                                                  AVPixelFormat(picture->format), place.width, place.height,
+                                                  kPortFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        scaler.reset(cached);
+        uint8_t* planes[4] = {slot.pixels, nullptr, nullptr, nullptr};
+        int strides[4] = {slot.rowBytes, 0, 0, 0};
+        if (scaler == nullptr ||
+            sws_scale(scaler.get(), picture->data, picture->linesize, 0, picture->height, planes, strides) <= 0) {
+            slot.width = slot.height = 0; // nothing to draw for this frame
+            return;
+        }
+        slot.left = place.left;
+        slot.top = place.top;
+        slot.width = place.width;
+        slot.height = place.height;
+    };
+
+    // Scales and publishes one decoded frame, or drops it when it would be
+    // shown too late; false when the queue was aborted.
     auto deliver = [&]() -> bool {
         int64_t pts = frame->best_effort_timestamp;
         int64_t startUs = pts != AV_NOPTS_VALUE ? av_rescale_q(pts, stream->time_base, AV_TIME_BASE_Q) - origin : nextUs;
@@ -97,21 +162,24 @@ void PictureDecoder::Decode() {
                                                    : frameUs;
         nextUs = startUs + lengthUs;
         if (nextUs <= startUs_) return true; // before the start time: skipped
+        if (std::optional<int64_t> late = lateness(startUs)) {
+            if (*late >= lengthUs) { // its time is over before it could be shown
+                queue_.CountDropped();
+                if (*late > skipToKeyUs) skipToKey = true;
+                else if (*late > 2 * lengthUs) decoder->skip_frame = AVDISCARD_NONREF;
+                return true;
+            }
+            if (*late < 0) decoder->skip_frame = AVDISCARD_DEFAULT; // caught up: every frame again
+        }
         int index = queue_.AcquireFree();
         if (index < 0) return false;
         FrameSlot& slot = queue_.Slot(index);
         slot.startUs = startUs;
         slot.endUs = nextUs;
-        if (slot.width > 0 && frame->width > 0 && frame->height > 0) {
-            SwsContext* cached = sws_getCachedContext(scaler.release(), frame->width, frame->height,
-                                                      AVPixelFormat(frame->format), slot.width, slot.height,
-                                                      kPortFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
-            scaler.reset(cached);
-            uint8_t* planes[4] = {slot.pixels, nullptr, nullptr, nullptr};
-            int strides[4] = {slot.rowBytes, 0, 0, 0};
-            if (scaler == nullptr ||
-                sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0)
-                slot.width = slot.height = 0; // nothing to draw for this frame
+        if (slot.boxWidth > 0 && frame->width > 0 && frame->height > 0) {
+            AVFrame* picture = FrameInMemory(frame.get(), inMemory.get());
+            if (picture != nullptr) scale(picture, slot);
+            else slot.width = slot.height = 0;
         }
         queue_.Publish(index);
         return true;
@@ -128,8 +196,19 @@ void PictureDecoder::Decode() {
     while (!stopping_) {
         int read = av_read_frame(format, packet.get());
         if (read < 0) break; // the end of the data, or a read error: the data ends here
-        if (packet->stream_index == source_.streamIndex &&
-            avcodec_send_packet(decoder.get(), packet.get()) == AVERROR(EAGAIN)) {
+        bool ours = packet->stream_index == source_.streamIndex;
+        if (ours && skipToKey) {
+            if ((packet->flags & AV_PKT_FLAG_KEY) == 0) { // a frame too late to be worth decoding
+                queue_.CountDropped();
+                av_packet_unref(packet.get());
+                continue;
+            }
+            // Decoding starts afresh at the key frame; what the decoder still holds is too late.
+            avcodec_flush_buffers(decoder.get());
+            decoder->skip_frame = AVDISCARD_DEFAULT;
+            skipToKey = false;
+        }
+        if (ours && avcodec_send_packet(decoder.get(), packet.get()) == AVERROR(EAGAIN)) {
             // The decoder wants its frames taken first.
             if (!drain()) return;
             avcodec_send_packet(decoder.get(), packet.get());

@@ -1,10 +1,16 @@
 // The decoder thread of a playing movie: its own demuxer over the movie file,
-// decoding one picture stream from a start time, scaling each frame to the
-// target size (libswscale) into the frame queue, a few frames ahead of the
-// clock. Destroying it stops and joins the thread and frees everything.
+// decoding one picture stream from a start time (FFmpeg's frame and slice
+// threads on every core), scaling each frame into its place in the target box
+// (libswscale) into the frame queue, a few frames ahead of the clock.
+// Destroying it stops and joins the thread and frees everything.
+//
+// The movie keeps its clock when decoding falls behind: a frame that would be
+// shown too late is not scaled; further behind, frames nothing refers to are
+// not decoded; further still, everything up to the next key frame is skipped.
 #pragma once
 
 #include "FrameQueue.h"
+#include "PlaybackOptions.h"
 
 #include <atomic>
 #include <memory>
@@ -17,7 +23,12 @@ struct PictureSource {
     std::string path;
     int streamIndex = -1;
     int64_t durationUs = 0;
+    PictureFit fit = PictureFit::stretch;
+    bool hardware = false; // try VA-API first
 };
+
+// The decoding threads a movie gets: one per core.
+int DecoderThreadCount();
 
 class PictureDecoder {
   public:

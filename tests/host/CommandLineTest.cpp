@@ -82,6 +82,17 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(defaults.height, 360);
     EXPECT_FALSE(defaults.durationSeconds);
     EXPECT_TRUE(Parse({"--demo", "-h", "--version"}).options.demo);
+
+    // How movies are shown: the program's defaults, and the classic way back.
+    EXPECT_EQ(defaults.playback.fit, movies::PictureFit::fit);
+    EXPECT_DOUBLE_EQ(defaults.playback.transitionSeconds, 0.5);
+    EXPECT_TRUE(defaults.playback.hardwareDecoding);
+    Options classic = Parse({"--fit", "stretch", "--transition=0", "--hardware-decoding", "off"}).options;
+    EXPECT_EQ(classic.playback.fit, movies::PictureFit::stretch);
+    EXPECT_EQ(classic.playback.transitionSeconds, 0);
+    EXPECT_FALSE(classic.playback.hardwareDecoding);
+    EXPECT_EQ(Parse({"--fit", "fill", "--transition", "1.25"}).options.playback.fit, movies::PictureFit::fill);
+    EXPECT_DOUBLE_EQ(Parse({"--transition", "1.25"}).options.playback.transitionSeconds, 1.25);
 }
 
 struct UsageCase {
@@ -124,6 +135,10 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{{"--change-with-song", "yes"}, "--change-with-song wants on or off"},
                     UsageCase{{"--start-at-match", ""}, "--start-at-match wants on or off"},
                     UsageCase{{"--title"}, "--title needs a value"},
+                    UsageCase{{"--fit", "zoom"}, "--fit wants fit, fill or stretch"},
+                    UsageCase{{"--transition", "-0.5"}, "--transition wants seconds from 0 to 10"},
+                    UsageCase{{"--transition", "11"}, "--transition wants"},
+                    UsageCase{{"--hardware-decoding", "yes"}, "--hardware-decoding wants on or off"},
                     UsageCase{{"--songs", "s", "--mpd", "h"}, "give one"},
                     UsageCase{{"--mpd", "h", "--player", "vlc"}, "give one"},
                     UsageCase{{"--offscreen", "--fullscreen"}, "not --offscreen"}));
@@ -136,6 +151,7 @@ TEST(CommandLine, HelpNamesEveryOptionAndTheExitCodes) {
                                "--fullscreen", "--monitor", "--mpd", "--player", "the first one",
                                "--change-with-song", "--start-at-match", "--title",
                                "--text-from", "--search none --text-from tracks",
+                               "--fit", "--transition", "--hardware-decoding",
                                "Exit codes"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
