@@ -254,8 +254,10 @@ TEST_F(Program, PlaysASongListOffscreenAndWritesSnapshots) {
 // play list for each song. The stored folder is used again by a run without --movies.
 TEST_F(Program, MoviesPlayInTheSnapshotsAndTheStoredFolderIsUsedAgain) {
     fs::path songs = Songs("0 play Jazz | Miles | Blue | So What\n0.8 stop\n");
+    // Stretched, the 16:9 red movie covers the whole visualizer (which is taller than 16:9).
     Outcome first = Run({"--movies", RedMovies().string(), "--songs", songs.string(), "--size", "96x54",
-                         "--fps", "20", "--out", (home / "first").string(), "--snapshot-every", "0.5"});
+                         "--fps", "20", "--out", (home / "first").string(), "--snapshot-every", "0.5",
+                         "--fit", "stretch"});
     ASSERT_EQ(first.exitCode, 0) << first.err;
     std::vector<fs::path> shots = Snapshots(home / "first");
     ASSERT_FALSE(shots.empty());
@@ -264,7 +266,7 @@ TEST_F(Program, MoviesPlayInTheSnapshotsAndTheStoredFolderIsUsedAgain) {
     EXPECT_NE(first.log.find("COMPLETE_BUILD_MOVIE_PLAY_LIST"), std::string::npos) << first.log;
 
     Outcome again = Run({"--duration", "1", "--size", "96x54", "--fps", "20", "--out",
-                         (home / "again").string()});
+                         (home / "again").string(), "--fit", "stretch"});
     ASSERT_EQ(again.exitCode, 0) << again.err;
     shots = Snapshots(home / "again");
     ASSERT_FALSE(shots.empty());
@@ -303,6 +305,38 @@ TEST_F(Program, TheTitleShowsOverTheMovieAtASongChangeWhenAsked) {
         }
         // After the stop the caption is gone, and nothing of it stays on the movie.
         EXPECT_GT(LoadPng(shots.back()).ShareNear(0xff0000), 0.99) << shots.back();
+    }
+}
+
+// The program keeps a movie's shape by default: the 16:9 red movie in the
+// visualizer (96 x 64: taller than 16:9) leaves black bars above and below;
+// --fit stretch fills it as the classic plug-in did, --fit fill crops.
+TEST_F(Program, MoviesKeepTheirShapeUnlessAskedToStretch) {
+    struct Case {
+        std::vector<std::string> fit;
+        double red;   // share of the picture, within 0.03
+        double black;
+    };
+    const Case cases[] = {
+        {{}, 54.0 / 64, 10.0 / 64},
+        {{"--fit", "fit"}, 54.0 / 64, 10.0 / 64},
+        {{"--fit", "stretch"}, 1, 0},
+        {{"--fit", "fill"}, 1, 0},
+    };
+    fs::path songs = Songs("0 play Jazz | Miles | Blue | So What\n0.8 stop\n");
+    int run = 0;
+    for (const Case& c : cases) {
+        fs::path out = home / ("fit-" + std::to_string(run++));
+        std::vector<std::string> args{"--movies", RedMovies().string(), "--songs", songs.string(), "--size",
+                                      "96x54", "--out", out.string(), "--snapshot-every", "0.5"};
+        args.insert(args.end(), c.fit.begin(), c.fit.end());
+        Outcome outcome = Run(args);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        std::vector<fs::path> shots = Snapshots(out);
+        ASSERT_FALSE(shots.empty());
+        auto picture = LoadPng(shots.back());
+        EXPECT_NEAR(picture.ShareNear(0xff0000), c.red, 0.03) << testing::PrintToString(c.fit);
+        EXPECT_NEAR(picture.ShareNear(0x000000), c.black, 0.03) << testing::PrintToString(c.fit);
     }
 }
 
@@ -390,13 +424,14 @@ TEST_F(Program, AFolderChosenInTheSettingsWindowIsPlayedAndKept) {
     fs::path songs = Songs("0 play Jazz | Miles | Blue | So What\n0.8 stop\n");
     Outcome chosen = Run({"--movies", Movies().string(), "--choose-folder", RedMovies().string(),
                           "--songs", songs.string(), "--size", "96x54", "--out",
-                          (home / "chosen").string(), "--snapshot-every", "0.5"});
+                          (home / "chosen").string(), "--snapshot-every", "0.5", "--fit", "stretch"});
     ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
     std::vector<fs::path> shots = Snapshots(home / "chosen");
     ASSERT_FALSE(shots.empty());
     EXPECT_GT(LoadPng(shots.back()).ShareNear(0xff0000), 0.9) << shots.back();
 
-    Outcome again = Run({"--duration", "1", "--size", "96x54", "--out", (home / "again").string()});
+    Outcome again = Run({"--duration", "1", "--size", "96x54", "--out", (home / "again").string(), "--fit",
+                         "stretch"});
     ASSERT_EQ(again.exitCode, 0) << again.err;
     shots = Snapshots(home / "again");
     ASSERT_FALSE(shots.empty());
