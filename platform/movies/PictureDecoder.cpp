@@ -71,28 +71,28 @@ void PictureDecoder::Decode() {
         format->streams[i]->discard = int(i) == source_.streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
 
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    std::unique_ptr<AVCodecContext, CodecDeleter> decoder(codec != nullptr ? avcodec_alloc_context3(codec) : nullptr);
-    if (decoder == nullptr || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0) {
+    // A decoder for the stream on every core; nullptr when there is none.
+    auto makeDecoder = [&] {
+        std::unique_ptr<AVCodecContext, CodecDeleter> made(codec != nullptr ? avcodec_alloc_context3(codec) : nullptr);
+        if (made == nullptr || avcodec_parameters_to_context(made.get(), stream->codecpar) < 0) return decltype(made)();
+        made->thread_count = DecoderThreadCount();
+        made->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        made->pkt_timebase = stream->time_base;
+        return made;
+    };
+    std::unique_ptr<AVCodecContext, CodecDeleter> decoder = makeDecoder();
+    if (decoder == nullptr) {
         LogMoviesProblem("no decoder for the pictures of %s", source_.path.c_str());
         return;
     }
-    decoder->thread_count = DecoderThreadCount();
-    decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    decoder->pkt_timebase = stream->time_base;
-    bool hardware = source_.hardware && OfferHardwareDecoding(decoder.get(), codec);
-    if (avcodec_open2(decoder.get(), codec, nullptr) < 0) {
-        if (hardware) { // the device took the stream and then refused it: software after all
-            decoder.reset(avcodec_alloc_context3(codec));
-            if (decoder != nullptr && avcodec_parameters_to_context(decoder.get(), stream->codecpar) >= 0) {
-                decoder->thread_count = DecoderThreadCount();
-                decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-                decoder->pkt_timebase = stream->time_base;
-            }
-        }
-        if (!hardware || decoder == nullptr || avcodec_open2(decoder.get(), codec, nullptr) < 0) {
-            LogMoviesProblem("cannot decode the pictures of %s", source_.path.c_str());
-            return;
-        }
+    bool opened = false;
+    if (source_.hardware && OfferHardwareDecoding(decoder.get(), codec)) {
+        opened = avcodec_open2(decoder.get(), codec, nullptr) >= 0;
+        if (!opened) decoder = makeDecoder(); // the device refused the stream: software after all
+    }
+    if (!opened && (decoder == nullptr || avcodec_open2(decoder.get(), codec, nullptr) < 0)) {
+        LogMoviesProblem("cannot decode the pictures of %s", source_.path.c_str());
+        return;
     }
 
     int64_t origin = format->start_time != AV_NOPTS_VALUE ? format->start_time : 0;

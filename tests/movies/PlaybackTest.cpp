@@ -155,5 +155,31 @@ TEST(MoviePlayback, ReTargetingWhilePlayingDrawsIntoTheNewPortAtTheNewBox) {
     EXPECT_TRUE(second.GuardIntact());
 }
 
+// Hardware decoding is asked for: where the machine has no device for it (or
+// the device does not take the codec) the movie decodes in software, shows its
+// pictures, and nothing is said about it.
+TEST(MoviePlayback, HardwareDecodingFallsBackToSoftwareSilently) {
+    ScopedPlaybackOptions options({movies::PictureFit::stretch, 0, true});
+    const std::string cases[] = {
+        Fixture("red-h264.mp4", "--color red --duration 1 --size 32x24 --codec h264"),
+        Fixture("red-half.mp4", "--color red --duration 0.5 --size 32x24"),
+    };
+    for (const std::string& path : cases) {
+        MoviePtr movie = OpenMovieOrFail(path);
+        ASSERT_NE(movie, nullptr);
+        PixelPort port(32, 24);
+        Rect box{0, 0, 24, 32};
+        SetMovieGWorld(movie.get(), port.port(), nullptr);
+        SetMovieBox(movie.get(), &box);
+        testing::internal::CaptureStderr();
+        StartMovie(movie.get());
+        bool shown = PlayUntil(movie.get(), [&] { return IsReddish(port.At(16, 12)); }, std::chrono::seconds(5));
+        StopMovie(movie.get());
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(shown) << path;
+        EXPECT_EQ(said, "") << path;
+    }
+}
+
 } // namespace
 } // namespace zt::test
