@@ -67,6 +67,7 @@ void WindowOutput::Build(WindowSize size) {
     menu_ = BuildMenu();
 
     g_signal_connect(area_, "size-allocate", G_CALLBACK(OnSizeAllocate), this);
+    g_signal_connect(area_, "notify::scale-factor", G_CALLBACK(OnScaleChanged), this);
     g_signal_connect(area_, "draw", G_CALLBACK(OnDraw), this);
     g_signal_connect(area_, "button-press-event", G_CALLBACK(OnButtonPress), this);
     g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
@@ -152,8 +153,11 @@ std::string WindowOutput::title() const {
 
 // A new buffer and port for the new size; the listener ('swin') hears of them
 // while the old port still exists, and the old buffer goes after.
+// On a scaled screen the frame buffer has the area's size in device pixels, so
+// the plug-in draws at the screen's own resolution.
 void WindowOutput::AreaResized(WindowSize allocated) {
-    WindowSize size = limits_.Clamp(allocated);
+    const int scale = std::max(1, gtk_widget_get_scale_factor(area_));
+    WindowSize size = limits_.Clamp({allocated.width * scale, allocated.height * scale});
     if (size == buffer_.size()) return;
     std::optional<WindowFrameBuffer> resized = WindowFrameBuffer::Make(size);
     if (!resized) {
@@ -176,14 +180,17 @@ void WindowOutput::AreaResized(WindowSize allocated) {
 void WindowOutput::Paint(cairo_t* cr) const {
     double areaWidth = gtk_widget_get_allocated_width(area_);
     double areaHeight = gtk_widget_get_allocated_height(area_);
-    WindowSize frame = buffer_.size();
-    if (areaWidth != frame.width || areaHeight != frame.height) {
+    // The frame's size in the area's units: device pixels over the scale factor.
+    const double device = std::max(1, gtk_widget_get_scale_factor(area_));
+    const double frameWidth = buffer_.size().width / device, frameHeight = buffer_.size().height / device;
+    if (areaWidth != frameWidth || areaHeight != frameHeight) {
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_paint(cr);
-        double scale = std::min({1.0, areaWidth / frame.width, areaHeight / frame.height});
-        cairo_translate(cr, (areaWidth - frame.width * scale) / 2, (areaHeight - frame.height * scale) / 2);
+        double scale = std::min({1.0, areaWidth / frameWidth, areaHeight / frameHeight});
+        cairo_translate(cr, (areaWidth - frameWidth * scale) / 2, (areaHeight - frameHeight * scale) / 2);
         cairo_scale(cr, scale, scale);
     }
+    cairo_scale(cr, 1 / device, 1 / device);
     cairo_set_source_surface(cr, buffer_.surface(), 0, 0);
     cairo_paint(cr);
     if (statusLine_) PaintStatusLine(cr, *statusLine_, frame);
@@ -260,6 +267,16 @@ void WindowOutput::OnSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer
     auto& output = *static_cast<WindowOutput*>(self);
     Guarded(output.reporter_, [&] {
         output.AreaResized({allocation->width, allocation->height});
+        return 0;
+    }, 0);
+}
+
+// Moved to a screen of another scale: the frame buffer follows in device pixels.
+void WindowOutput::OnScaleChanged(GObject*, GParamSpec*, gpointer self) {
+    auto& output = *static_cast<WindowOutput*>(self);
+    Guarded(output.reporter_, [&] {
+        output.AreaResized({gtk_widget_get_allocated_width(output.area_),
+                            gtk_widget_get_allocated_height(output.area_)});
         return 0;
     }, 0);
 }

@@ -90,6 +90,7 @@ class WindowOutput final : public VisualOutput {
     void AskSettings();
     void AskQuit();
 
+    static void OnScaleChanged(GObject*, GParamSpec*, gpointer self);
     static void OnSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer self);
     static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self);
     static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);

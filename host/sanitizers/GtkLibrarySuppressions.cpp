@@ -5,7 +5,9 @@
 //
 // GLib, GIO, GObject, fontconfig and pango are not built with ThreadSanitizer:
 // their own threads (GIO's file workers behind the folder chooser, font
-// loading) synchronise through atomics it cannot see. Fontconfig keeps its font
+// loading) synchronise through atomics it cannot see, and so do FFmpeg's
+// decoding threads (frame and slice threads sharing reference-counted
+// buffers) in every program that plays movies. Fontconfig keeps its font
 // caches for the life of the process: not a leak of ours.
 
 extern "C" const char* __tsan_default_suppressions() {
@@ -14,6 +16,8 @@ extern "C" const char* __tsan_default_suppressions() {
            "race:libgobject-2.0.so\n"
            "race:libfontconfig.so\n"
            "race:libpangoft2-1.0.so\n"
+           "race:libavcodec.so\n"
+           "race:libavutil.so\n"
            "race:__closedir\n"
            "deadlock:libglib-2.0.so\n"
            "deadlock:libgobject-2.0.so\n";

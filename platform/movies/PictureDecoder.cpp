@@ -38,7 +38,11 @@ struct ScalerDeleter {
 
 } // namespace
 
-int DecoderThreadCount() { return int(std::max(1u, std::thread::hardware_concurrency())); }
+int DecoderThreadCount(int width, int height) {
+    // Threads pay from about 640 x 480 on; a small picture decodes faster on one.
+    int64_t wanted = (int64_t(std::max(width, 0)) * std::max(height, 0) + 307199) / 307200;
+    return int(std::clamp<int64_t>(wanted, 1, std::max(1u, std::thread::hardware_concurrency())));
+}
 
 PictureDecoder::PictureDecoder(PictureSource source, int64_t startUs, int width, int height)
     : source_(std::move(source)), startUs_(startUs) {
@@ -75,7 +79,7 @@ void PictureDecoder::Decode() {
     auto makeDecoder = [&] {
         std::unique_ptr<AVCodecContext, CodecDeleter> made(codec != nullptr ? avcodec_alloc_context3(codec) : nullptr);
         if (made == nullptr || avcodec_parameters_to_context(made.get(), stream->codecpar) < 0) return decltype(made)();
-        made->thread_count = DecoderThreadCount();
+        made->thread_count = DecoderThreadCount(stream->codecpar->width, stream->codecpar->height);
         made->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         made->pkt_timebase = stream->time_base;
         return made;
@@ -112,6 +116,9 @@ void PictureDecoder::Decode() {
     if (packet == nullptr || frame == nullptr || inMemory == nullptr) return;
     int64_t nextUs = 0;
     bool skipToKey = false;
+    // A decoder slower than the clock still shows a picture at least this often.
+    constexpr int64_t kLongestGapUs = 250000;
+    int64_t lastPublishedUs = INT64_MIN / 2;
 
     // How far behind the clock a frame starting at startUs is (negative: ahead);
     // none while the clock waits for the first pictures.
@@ -162,7 +169,9 @@ void PictureDecoder::Decode() {
                                                    : frameUs;
         nextUs = startUs + lengthUs;
         if (nextUs <= startUs_) return true; // before the start time: skipped
-        if (std::optional<int64_t> late = lateness(startUs)) {
+        std::optional<int64_t> late = lateness(startUs);
+        if (late && startUs - lastPublishedUs > kLongestGapUs) late.reset(); // a picture now and then, however late
+        if (late) {
             if (*late >= lengthUs) { // its time is over before it could be shown
                 queue_.CountDropped();
                 if (*late > skipToKeyUs) skipToKey = true;
@@ -182,6 +191,7 @@ void PictureDecoder::Decode() {
             else slot.width = slot.height = 0;
         }
         queue_.Publish(index);
+        lastPublishedUs = startUs;
         return true;
     };
     auto drain = [&]() -> bool {

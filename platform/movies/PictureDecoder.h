@@ -1,6 +1,6 @@
 // The decoder thread of a playing movie: its own demuxer over the movie file,
 // decoding one picture stream from a start time (FFmpeg's frame and slice
-// threads on every core), scaling each frame into its place in the target box
+// threads on every core, for pictures large enough to need them), scaling each frame into its place in the target box
 // (libswscale) into the frame queue, a few frames ahead of the clock.
 // Destroying it stops and joins the thread and frees everything.
 //
@@ -27,8 +27,9 @@ struct PictureSource {
     bool hardware = false; // try VA-API first
 };
 
-// The decoding threads a movie gets: one per core.
-int DecoderThreadCount();
+// The decoding threads a movie of this size gets: one per core for a large
+// picture, fewer for a small one (one below about 640 x 480).
+int DecoderThreadCount(int width, int height);
 
 class PictureDecoder {
   public:

@@ -146,6 +146,43 @@ TEST_F(Window, AResizeSendsTheNewRectangleAndLaterFramesLandInTheNewPort) {
     EXPECT_EQ(reporter.misuseCount(), 0) << said.str();
 }
 
+// On a screen scaled by 2 the plug-in gets a port in device pixels: twice the
+// window's size either way, and the window shows all of it, sharp. (GTK takes
+// the scale when it opens, so this runs only in a process of its own.)
+TEST_F(Window, OnAScaledScreenThePortIsInDevicePixels) {
+    if (gdk_display_get_default() != nullptr) GTEST_SKIP() << "GTK is already open at its own scale";
+    setenv("GDK_SCALE", "2", 1);
+    Open();
+    unsetenv("GDK_SCALE");
+    if (IsSkipped()) return;
+    if (gtk_widget_get_scale_factor(output->drawingArea()) != 2) GTEST_SKIP() << "the display does not scale";
+    size_t before = fake.rects.size();
+    gtk_window_resize(output->window(), 200, 150);
+    ASSERT_TRUE(SpinUntil([&] { return output->size() == WindowSize{400, 300}; }))
+        << output->size().width << "x" << output->size().height;
+    ASSERT_GT(fake.rects.size(), before);
+    const Rect expected{0, 0, 300, 400};
+    EXPECT_TRUE(SameRect(fake.rects.back(), expected)) << Text(fake.rects.back());
+    Rect bounds{};
+    GetPortBounds(output->port(), &bounds);
+    EXPECT_TRUE(SameRect(bounds, expected)) << Text(bounds);
+
+    // Green left half, blue right half, in device pixels: the window shows them
+    // side by side over its whole area.
+    SetGWorld(output->port(), nullptr);
+    RGBColor green{0, 0xffff, 0}, blue{0, 0, 0xffff};
+    Rect left{0, 0, 300, 200}, right{0, 200, 300, 400};
+    RGBForeColor(&green);
+    PaintRect(&left);
+    RGBForeColor(&blue);
+    PaintRect(&right);
+    SetGWorld(nullptr, nullptr);
+    output->FrameDrawn(session->sinceShow());
+    test::Picture shown = PaintedBy(output->drawingArea());
+    EXPECT_NEAR(shown.ShareNear(0x00ff00), 0.5, 0.02);
+    EXPECT_NEAR(shown.ShareNear(0x0000ff), 0.5, 0.02);
+}
+
 TEST_F(Window, ClosingTheWindowHidesThenCleansUp) {
     Open();
     if (IsSkipped()) return;

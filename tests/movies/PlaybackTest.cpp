@@ -83,7 +83,7 @@ TEST(MoviePlayback, StopReleasesTheDecoderThread) {
     int fds = OpenDescriptorCount();
     StartMovie(movie.get());
     EXPECT_TRUE(IsMovieDecoding(movie.get()));
-    EXPECT_EQ(ThreadCount(), threads + 1);
+    EXPECT_GE(ThreadCount(), threads + 1); // the decoder's thread, and FFmpeg's decoding threads once they run
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     StopMovie(movie.get());
     EXPECT_FALSE(IsMovieDecoding(movie.get()));
