@@ -190,10 +190,13 @@ void WindowOutput::Paint(cairo_t* cr) const {
         cairo_translate(cr, (areaWidth - frameWidth * scale) / 2, (areaHeight - frameHeight * scale) / 2);
         cairo_scale(cr, scale, scale);
     }
+    cairo_save(cr);
     cairo_scale(cr, 1 / device, 1 / device);
     cairo_set_source_surface(cr, buffer_.surface(), 0, 0);
     cairo_paint(cr);
-    if (statusLine_) PaintStatusLine(cr, *statusLine_, frame);
+    cairo_restore(cr);
+    // The status line in the area's units, so its text keeps its size on a scaled screen.
+    if (statusLine_) PaintStatusLine(cr, *statusLine_, WindowSize{int(frameWidth), int(frameHeight)});
 }
 
 void WindowOutput::SetStatusLine(std::optional<std::string> line) {
