@@ -3,7 +3,8 @@
 //
 // Every request is made on the host's thread (the entry point, the visual
 // message handler, the settings window). A record handed to the host lives only
-// for the duration of the call; the host owns nothing it is given.
+// for the duration of the call; the host owns nothing it is given. The threads,
+// order and pointer lifetimes of each message are written at its code below.
 //
 // Records keep the classic field order and widths; pointer fields are native
 // pointers, so on a 64-bit machine the records are wider than the classic
@@ -46,29 +47,50 @@ enum : OptionBits {
 };
 
 // Entry messages, visual messages and player requests.
+//
+// Every message below is sent on the host's thread, one at a time, never from
+// inside another message's call; the plug-in answers on the same thread and
+// may make player requests from inside its answer. Records and the pointers in
+// them belong to the sender and live for the duration of the call only: the
+// plug-in copies what it keeps (the track and stream records, never the
+// pointers to them). The port of 'show' and 'swin' is the exception: it stays
+// the plug-in's drawing target until the next 'swin' or 'hide'.
+//
+// Order: entry 'init' once; then visual 'init'; then any number of shown
+// periods ('show' ... 'hide'), with the song and frame messages between; then
+// visual 'clr ' and entry 'clr '. A host may send song messages while hidden.
 enum : OSType {
+    // The entry point's messages. 'init': first call of all; the plug-in
+    // registers its visual plug-in ('rvis') from inside it. 'clr ': last call;
+    // nothing is sent to the plug-in afterwards.
     kPluginInitMessage = FourCC("init"),
     kPluginCleanupMessage = FourCC("clr "),
 
-    kVisualPluginInitMessage = FourCC("init"),
-    kVisualPluginCleanupMessage = FourCC("clr "),
-    kVisualPluginEnableMessage = FourCC("von "),
-    kVisualPluginDisableMessage = FourCC("voff"),
-    kVisualPluginIdleMessage = FourCC("null"),
-    kVisualPluginConfigureMessage = FourCC("cnfg"),
-    kVisualPluginShowWindowMessage = FourCC("show"),
-    kVisualPluginHideWindowMessage = FourCC("hide"),
-    kVisualPluginSetWindowMessage = FourCC("swin"),
-    kVisualPluginRenderMessage = FourCC("vrnd"),
-    kVisualPluginUpdateMessage = FourCC("vupd"),
-    kVisualPluginPlayMessage = FourCC("vply"),
-    kVisualPluginChangeTrackMessage = FourCC("ctrk"),
-    kVisualPluginStopMessage = FourCC("vstp"),
-    kVisualPluginSetPositionMessage = FourCC("setp"),
-    kVisualPluginPauseMessage = FourCC("vpau"),
-    kVisualPluginUnpauseMessage = FourCC("vunp"),
-    kVisualPluginEventMessage = FourCC("vevt"),
+    // Visual messages, to the registered handler with the instance record as
+    // refCon (none yet for 'init', which creates it and hands it back in
+    // initMessage.refCon).
+    kVisualPluginInitMessage = FourCC("init"),     // once, after registration; initMessage
+    kVisualPluginCleanupMessage = FourCC("clr "),  // once, hidden; the record is freed
+    kVisualPluginEnableMessage = FourCC("von "),   // any time; no record
+    kVisualPluginDisableMessage = FourCC("voff"),  // any time; no record
+    kVisualPluginIdleMessage = FourCC("null"),     // frequently, while shown and no song plays; no record
+    kVisualPluginConfigureMessage = FourCC("cnfg"), // any time after 'init'; the settings window opens
+    kVisualPluginShowWindowMessage = FourCC("show"), // hidden -> shown; showWindowMessage (port, rectangle)
+    kVisualPluginHideWindowMessage = FourCC("hide"), // shown -> hidden; the port is no longer used
+    kVisualPluginSetWindowMessage = FourCC("swin"), // while shown, on a new port or size; setWindowMessage
+    kVisualPluginRenderMessage = FourCC("vrnd"),   // at the frame rate while shown and a song plays; renderMessage
+    kVisualPluginUpdateMessage = FourCC("vupd"),   // while shown, when the picture must be redrawn; no record
+    kVisualPluginPlayMessage = FourCC("vply"),     // a song starts; playMessage (track and stream pointers)
+    kVisualPluginChangeTrackMessage = FourCC("ctrk"), // the song changes; changeTrackMessage
+    kVisualPluginStopMessage = FourCC("vstp"),     // playing stops; no record
+    kVisualPluginSetPositionMessage = FourCC("setp"), // the song's position moves; setPositionMessage
+    kVisualPluginPauseMessage = FourCC("vpau"),    // playing pauses; no record
+    kVisualPluginUnpauseMessage = FourCC("vunp"),  // playing goes on; no record
+    kVisualPluginEventMessage = FourCC("vevt"),    // an input event for the plug-in; eventMessage
 
+    // Player requests, made by the plug-in from inside a message's call
+    // (registration from the entry point's 'init'; the rest from the handler or
+    // the settings window) through the host's application procedure.
     kPlayerSetFullScreenMessage = FourCC("sful"),
     kPlayerSetFullScreenOptionsMessage = FourCC("sfop"),
     kPlayerGetPluginDataMessage = FourCC("gprf"),
