@@ -26,7 +26,7 @@ struct MovieStore {
 // The stores. gAllMovieStore is written by set-up and tear-down on the host's
 // thread while no build runs; the hit lists belong to the build thread; a ring
 // slot is written only by the build thread while it is not gCurMovieStore;
-// gCurMovieStore changes under gCurMovieStoreLock (PlayListControl.h);
+// gCurMovieStore changes under gCurMovieStoreLock (PlayList.h);
 // gRingBuffCount moves only in the control thread while no build runs.
 extern MovieStore gAllMovieStore;
 extern MovieStore gHitGenreMStore;

@@ -22,6 +22,9 @@
 // statically initialised and never destroyed.
 pthread_mutex_t gContrlMoviePlayListLock = PTHREAD_MUTEX_INITIALIZER;
 pthread_cond_t gToCntrlMoviePlayListThread = PTHREAD_COND_INITIALIZER;
+// The last event posted, kept under its classic name for anyone inspecting the
+// plug-in's state; the control thread acts on the two pending fields below
+// instead, so that a start posted while a completion is pending is not lost.
 int gPostedEventToCntrlMoviePlayList;
 pthread_mutex_t gCurMovieStoreLock = PTHREAD_MUTEX_INITIALIZER;
 Boolean gIsNewPlayListPublished;

@@ -19,7 +19,6 @@ ITTrackInfo TrackInfoForSong(const Song& song) {
     SetSongString(track.artist, song.artist);
     SetSongString(track.album, song.album);
     SetSongString(track.genre, song.genre);
-    SetSongString(track.kind, "Scripted song");
     return track;
 }
 

@@ -24,7 +24,7 @@
 #include "GlibOwnership.h"
 #include "MpdAddress.h"
 #include "Reporter.h"
-#include "SongFieldsTracker.h"
+#include "PlaybackTracker.h"
 #include "SongSource.h"
 
 struct mpd_connection;

@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "SongFieldsTracker.h"
+#include "PlaybackTracker.h"
 
 namespace zt::host {
 

@@ -9,7 +9,7 @@
 
 #include "GlibOwnership.h"
 #include "MprisMetadata.h"
-#include "SongFieldsTracker.h"
+#include "PlaybackTracker.h"
 
 namespace zt::host {
 

@@ -1,6 +1,7 @@
 // Where the host learns what music plays: a source reports songs starting,
-// changing, pausing, resuming and stopping. One source today (a timed script);
-// a media player followed over MPRIS or MPD is another implementation.
+// changing, pausing, resuming and stopping. Three implementations: a timed
+// script (ScriptedSongSource), a desktop player over MPRIS (MprisSongSource) and
+// an MPD server (MpdSongSource).
 //
 // Host's thread only: sources deliver their events from the main loop.
 #pragma once

@@ -1,6 +1,6 @@
 // Song text from players and the events a player's states become.
 #include "SongFields.h"
-#include "SongFieldsTracker.h"
+#include "PlaybackTracker.h"
 
 #include <gtest/gtest.h>
 

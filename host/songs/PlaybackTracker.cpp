@@ -1,4 +1,4 @@
-#include "SongFieldsTracker.h"
+#include "PlaybackTracker.h"
 
 namespace zt::host {
 
