@@ -1,16 +1,15 @@
 #include "WindowTitle.h"
 
-#include <glib.h>
-
-#include <memory>
+#include "Utf8.h"
 
 namespace zt::host {
 namespace {
 
+// A broken sequence becomes U+FFFD: the window system takes only valid UTF-8.
 std::string ValidUtf8(const std::string& text) {
-    std::unique_ptr<gchar, decltype(&g_free)> valid(
-        g_utf8_make_valid(text.data(), gssize(text.size())), &g_free);
-    return valid.get();
+    std::string valid;
+    ForEachCodePoint(Utf8Bytes(text), [&](char32_t c) { AppendUtf8(valid, c); });
+    return valid;
 }
 
 } // namespace

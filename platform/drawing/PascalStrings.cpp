@@ -3,12 +3,10 @@
 
 #include <cstring>
 
+#include "Utf8.h"
+
 namespace {
 constexpr size_t kMaxLength = 255;
-
-bool IsContinuationByte(unsigned char byte) {
-    return (byte & 0xC0) == 0x80;
-}
 } // namespace
 
 // Text longer than 255 bytes is cut at 255, or just before a UTF-8 character
@@ -20,18 +18,9 @@ void CopyCStringToPascal(const char* src, Str255 dst) {
         dst[0] = 0;
         return;
     }
-    size_t length = strnlen(src, kMaxLength + 1);
-    if (length > kMaxLength) {
-        length = kMaxLength;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(src);
-        if (IsContinuationByte(bytes[length])) {
-            // Back to the lead byte of the character that the cut would split.
-            size_t lead = length;
-            while (lead > 0 && length - lead < 3 && IsContinuationByte(bytes[lead]))
-                --lead;
-            if (!IsContinuationByte(bytes[lead]) && bytes[lead] >= 0xC0) length = lead;
-        }
-    }
+    // Enough bytes to see the whole character that may cross the limit.
+    std::string_view text(src, strnlen(src, kMaxLength + 4));
+    size_t length = zt::CutAtCharacterBoundary(text, kMaxLength).size();
     std::memmove(dst + 1, src, length);
     dst[0] = UInt8(length);
 }

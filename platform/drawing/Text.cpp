@@ -77,7 +77,7 @@ void BlendGlyph(const OpaqueGrafPtr& port, const Glyph& glyph, int originH, int 
 
 std::int64_t Advance(SizedFont& font, std::span<const unsigned char> text) {
     std::int64_t total = 0;
-    ForEachCodePoint(text, [&](char32_t c) { total += font.GlyphFor(c).advance; });
+    zt::ForEachCodePoint(text, [&](char32_t c) { total += font.GlyphFor(c).advance; });
     return total;
 }
 
@@ -91,7 +91,7 @@ void DrawText(OpaqueGrafPtr& port, SizedFont& font, std::span<const unsigned cha
     }
     auto drawWith = [&](auto inkFor) {
         std::int64_t x = 0;
-        ForEachCodePoint(text, [&](char32_t c) {
+        zt::ForEachCodePoint(text, [&](char32_t c) {
             const Glyph& glyph = font.GlyphFor(c);
             BlendGlyph(port, glyph, penH + RoundPixels(x), baseline, inkFor);
             x += glyph.advance;

@@ -1,5 +1,7 @@
 #include "TextCleaning.h"
 
+#include "Utf8.h"
+
 #include <glib.h>
 
 namespace zt::movies {
@@ -103,24 +105,6 @@ std::string_view AssTextField(std::string_view event) {
         event.remove_prefix(comma + 1);
     }
     return event;
-}
-
-void AppendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xC0 | (code >> 6));
-        out += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += char(0xE0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    } else {
-        out += char(0xF0 | (code >> 18));
-        out += char(0x80 | ((code >> 12) & 0x3F));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    }
 }
 
 std::string FromUtf16(std::string_view bytes, bool bigEndian) {
