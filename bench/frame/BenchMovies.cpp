@@ -48,6 +48,24 @@ std::string FullHdMovieFolder() {
     });
 }
 
+BenchMovie UhdH264At60() {
+    std::string folder = MakeOnce(kCache / "uhd-h264-60", [](const fs::path& partial) {
+        Run("ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i testsrc2=size=3840x2160:rate=60 -t 6 "
+            "-c:v libx264 -preset veryfast -g 60 -pix_fmt yuv420p -y '" +
+            (partial / "testsrc2-2160p60.mp4").string() + "'");
+    });
+    return {folder, folder + "/testsrc2-2160p60.mp4"};
+}
+
+BenchMovie UhdHevcAt30() {
+    std::string folder = MakeOnce(kCache / "uhd-hevc-30", [](const fs::path& partial) {
+        Run("ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i testsrc2=size=3840x2160:rate=30 -t 6 "
+            "-c:v libx265 -preset ultrafast -x265-params log-level=error -g 30 -pix_fmt yuv420p -tag:v hvc1 -y '" +
+            (partial / "testsrc2-2160p30-hevc.mp4").string() + "'");
+    });
+    return {folder, folder + "/testsrc2-2160p30-hevc.mp4"};
+}
+
 std::string FullHdMoviePath() { return FullHdMovieFolder() + "/testsrc2-1080p30.mp4"; }
 
 std::string ThousandMoviesFolder() {

@@ -14,6 +14,15 @@ void UseBenchFolders();
 std::string FullHdMovieFolder();
 // The movie inside FullHdMovieFolder().
 std::string FullHdMoviePath();
+// A folder holding one 6 s, 3840x2160 movie of a moving test pattern, made with
+// the ffmpeg command: H.264 at 60 fps (x264 veryfast, a key frame a second) or
+// HEVC at 30 fps (x265 ultrafast, a key frame a second).
+struct BenchMovie {
+    std::string folder;
+    std::string path;
+};
+BenchMovie UhdH264At60();
+BenchMovie UhdHevcAt30();
 // A folder of 1000 small movies: one made with the movie maker, copied.
 std::string ThousandMoviesFolder();
 // A folder of 10,000 tiny movies (32x24, one second): one made with the movie maker, copied.

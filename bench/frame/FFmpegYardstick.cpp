@@ -44,7 +44,7 @@ double ProcessCpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-DecodeFigures DecodeAndScale(const std::string& path, double seconds, int width, int height) {
+DecodeFigures DecodeAndScale(const std::string& path, double seconds, int width, int height, int threads) {
     double cpuStart = ProcessCpuSeconds();
     auto wallStart = std::chrono::steady_clock::now();
 
@@ -60,7 +60,8 @@ DecodeFigures DecodeAndScale(const std::string& path, double seconds, int width,
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     std::unique_ptr<AVCodecContext, CodecDeleter> decoder(avcodec_alloc_context3(codec));
     avcodec_parameters_to_context(decoder.get(), stream->codecpar);
-    decoder->thread_count = 1;
+    decoder->thread_count = threads;
+    decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     decoder->pkt_timebase = stream->time_base;
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0) throw std::runtime_error("cannot decode");
 

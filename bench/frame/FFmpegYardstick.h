@@ -12,10 +12,11 @@ struct DecodeFigures {
     int frames = 0;
 };
 
-// Decodes the first `seconds` of the movie's pictures with libavcodec (one
-// decoding thread, as the movie service sets it) and scales each frame to
-// width x height x-8-8-8 with libswscale (bilinear, as the movie service does).
-DecodeFigures DecodeAndScale(const std::string& path, double seconds, int width, int height);
+// Decodes the first `seconds` of the movie's pictures with libavcodec (frame
+// and slice threads, `threads` of them, as the movie service sets it for a
+// picture this large) and scales each frame to width x height x-8-8-8 with
+// libswscale (bilinear, as the movie service does).
+DecodeFigures DecodeAndScale(const std::string& path, double seconds, int width, int height, int threads);
 
 // avformat_open_input and avformat_close_input of every file: seconds in all.
 double OpenAndClose(const std::vector<std::string>& paths);

@@ -1,13 +1,19 @@
 // Frames as the host sees them, through the plug-in's handler:
-//   PlayingFrames: a 1920x1080 H.264 movie (30 fps) played into a 1280x720
-//     port for 10 s, 'vrnd' sent at 30 frames per second on a monotonic
-//     deadline. Reports the time the host's thread spends per call (median,
-//     p90, max; goal: median at most 1 ms) against a memcpy of one 1280x720
-//     frame ("x_memcpy"); how late each shown frame is, the clock's movie time
-//     after the call against the time the frame was due (goal: never more than
-//     one frame, 33 ms); frames shown and skipped; and the process CPU time of
-//     the whole playback (all threads) against FFmpeg alone decoding and
-//     scaling the same frames to 1280x720 ("x_ffmpeg_cpu", goal at most 1.3).
+//   PlayingFrames/full_hd_30fps_into_720p: a 1920x1080 H.264 movie (30 fps)
+//     played into a 1280x720 port for 10 s, 'vrnd' sent at 30 frames per
+//     second on a monotonic deadline. Reports the time the host's thread spends
+//     per call (median, p90, max; goal: median at most 1 ms) against a memcpy
+//     of one frame of the port ("x_memcpy"); how late each shown frame is, the
+//     clock's movie time after the call against the time the frame was due
+//     (goal: never more than one frame); frames shown, skipped and dropped (by
+//     the decoder, too late to show); the movie clock's drift from real time
+//     (goal: within one frame); and the process CPU time of the whole playback
+//     (all threads) against FFmpeg alone decoding, with the same threads, and
+//     scaling the same frames to the port's size ("x_ffmpeg_cpu", goal at most 1.3).
+//   PlayingFrames/uhd_h264_60fps_into_1080p and /uhd_hevc_30fps_into_1080p: the
+//     same for 3840x2160 movies into a 1920x1080 port for 5 s, frames sent at
+//     the movie's rate (goals: dropped share under 10% at 60 fps, none at 30,
+//     no frame more than one late but the dropped ones, "x_ffmpeg_cpu" at most 1.1).
 //   ShowingAThousandMovies: 'show' with a stored folder of 1000 small movies
 //     until the first 'vrnd' that puts movie pixels on screen (goal under
 //     0.5 s), against FFmpeg's own open and close of the same 1000 files
@@ -42,9 +48,8 @@ using zt::bench::PlugInHost;
 using zt::bench::Screen;
 using Clock = std::chrono::steady_clock;
 
+// The port the folder benchmarks show into.
 constexpr int kWidth = 1280, kHeight = 720;
-constexpr int kFramesPerSecond = 30;
-constexpr int kPlaySeconds = 10;
 // Movie pixels have a zero pad byte; this background does not.
 constexpr UInt32 kBackground = 0xFF123456;
 
@@ -69,9 +74,9 @@ double ThreadCpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// Median time of copying one frame of the port's size with memcpy.
-double MemcpyFrameMs() {
-    std::vector<UInt32> from(size_t(kWidth) * kHeight, 0x00404040), to(from.size());
+// Median time of copying one frame of a port's size with memcpy.
+double MemcpyFrameMs(int width, int height) {
+    std::vector<UInt32> from(size_t(width) * height, 0x00404040), to(from.size());
     std::vector<double> samples;
     for (int i = 0; i < 60; ++i) {
         auto start = Clock::now();
@@ -83,23 +88,36 @@ double MemcpyFrameMs() {
     return Quantile(samples, 0.5);
 }
 
-void PlayingFrames(benchmark::State& state) {
-    zt::bench::UseBenchFolders();
-    const std::string folder = zt::bench::FullHdMovieFolder();
-    PlugInHost host;
-    host.StoreMoviesFolder(folder);
-    Screen screen(kWidth, kHeight);
-    const auto period = std::chrono::nanoseconds(1'000'000'000 / kFramesPerSecond);
-    const int frames = kFramesPerSecond * kPlaySeconds;
+// A movie played through the handler into a port, frames sent at the movie's rate.
+struct PlayCase {
+    zt::bench::BenchMovie (*movie)();
+    int framesPerSecond;
+    int width, height; // the port
+    int seconds;
+};
 
-    std::vector<double> callMs, callCpuMs, lateMs;
+zt::bench::BenchMovie FullHd() { return {zt::bench::FullHdMovieFolder(), zt::bench::FullHdMoviePath()}; }
+
+void PlayingFrames(benchmark::State& state, PlayCase play) {
+    zt::bench::UseBenchFolders();
+    const zt::bench::BenchMovie bench = play.movie();
+    PlugInHost host;
+    host.StoreMoviesFolder(bench.folder);
+    Screen screen(play.width, play.height);
+    const auto period = std::chrono::nanoseconds(1'000'000'000 / play.framesPerSecond);
+    const double periodMs = 1000.0 / play.framesPerSecond;
+    const int frames = play.framesPerSecond * play.seconds;
+    // The threads the movie service gives a picture of 1920 x 1080 and more: one per core.
+    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+
+    std::vector<double> callMs, callCpuMs, lateMs, driftMs;
     double playCpu = 0, ffmpegCpu = 0, memcpyMs = 0;
-    int shown = 0, due = 0;
+    int shown = 0, due = 0, dropped = 0;
     for (auto _ : state) {
         // Yardsticks first, while no movie plays.
-        memcpyMs = MemcpyFrameMs();
+        memcpyMs = MemcpyFrameMs(play.width, play.height);
         zt::bench::DecodeFigures alone =
-            zt::bench::DecodeAndScale(zt::bench::FullHdMoviePath(), kPlaySeconds, kWidth, kHeight);
+            zt::bench::DecodeAndScale(bench.path, play.seconds, play.width, play.height, threads);
         ffmpegCpu += alone.cpuSeconds;
 
         double cpuStart = zt::bench::ProcessCpuSeconds();
@@ -109,6 +127,7 @@ void PlayingFrames(benchmark::State& state) {
         }
         Movie movie = *gCurMovie;
         TimeValue lastShown = -1;
+        std::optional<std::pair<Clock::time_point, TimeValue>> firstShown;
         auto start = Clock::now();
         for (int i = 0; i < frames; ++i) {
             std::this_thread::sleep_until(start + i * period);
@@ -120,11 +139,18 @@ void PlayingFrames(benchmark::State& state) {
             TimeValue frameTime = GetMovieShownFrameTime(movie);
             if (frameTime >= 0 && frameTime != lastShown) {
                 lateMs.push_back(double(GetMovieTime(movie, nullptr) - frameTime));
+                if (!firstShown) firstShown.emplace(Clock::now(), GetMovieTime(movie, nullptr));
                 lastShown = frameTime;
                 ++shown;
             }
         }
-        due += std::min(alone.frames, int(GetMovieTime(movie, nullptr)) * kFramesPerSecond / 1000 + 1);
+        // The movie's clock against real time since the first picture: a clock
+        // that slowed for a slow decoder falls behind.
+        if (firstShown)
+            driftMs.push_back(double(GetMovieTime(movie, nullptr) - firstShown->second) -
+                              Ms(Clock::now() - firstShown->first));
+        dropped += GetMovieDroppedFrameCount(movie);
+        due += std::min(alone.frames, int(GetMovieTime(movie, nullptr)) * play.framesPerSecond / 1000 + 1);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         host.Hide();
         playCpu += zt::bench::ProcessCpuSeconds() - cpuStart;
@@ -139,16 +165,24 @@ void PlayingFrames(benchmark::State& state) {
     state.counters["late_ms_median"] = Quantile(lateMs, 0.5);
     state.counters["late_ms_p90"] = Quantile(lateMs, 0.9);
     state.counters["late_ms_max"] = Max(lateMs);
-    // Both times are whole milliseconds: a frame one period late may read 34.
-    state.counters["late_over_1_frame"] =
-        double(std::count_if(lateMs.begin(), lateMs.end(), [](double l) { return l > 1000.0 / kFramesPerSecond + 1; }));
+    // Both times are whole milliseconds: a frame one period late may read a millisecond more.
+    state.counters["late_over_1_frame"] = double(
+        std::count_if(lateMs.begin(), lateMs.end(), [&](double l) { return l > periodMs + 1; }));
+    state.counters["clock_drift_ms"] = Quantile(driftMs, 0.5);
     state.counters["frames_shown"] = shown / iterations;
     state.counters["frames_skipped"] = (due - shown) / iterations;
+    state.counters["frames_dropped"] = dropped / iterations;
+    state.counters["dropped_share"] = due > 0 ? double(dropped) / due : 0;
     state.counters["cpu_s"] = playCpu / iterations;
     state.counters["ffmpeg_cpu_s"] = ffmpegCpu / iterations;
     state.counters["x_ffmpeg_cpu"] = playCpu / ffmpegCpu;
 }
-BENCHMARK(PlayingFrames)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(PlayingFrames, full_hd_30fps_into_720p, PlayCase{FullHd, 30, 1280, 720, 10})
+    ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(PlayingFrames, uhd_h264_60fps_into_1080p, PlayCase{zt::bench::UhdH264At60, 60, 1920, 1080, 5})
+    ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(PlayingFrames, uhd_hevc_30fps_into_1080p, PlayCase{zt::bench::UhdHevcAt30, 30, 1920, 1080, 5})
+    ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 // Sends 'show', then frames as soon as one can be drawn, to see the first movie
 // pixels the moment they are there: seconds from the 'show'; nullopt when none
