@@ -127,7 +127,7 @@ void PlayingFrames(benchmark::State& state, PlayCase play) {
         }
         Movie movie = *gCurMovie;
         TimeValue lastShown = -1;
-        std::optional<std::pair<Clock::time_point, TimeValue>> firstShown;
+        std::optional<Clock::time_point> clockStart;
         auto start = Clock::now();
         for (int i = 0; i < frames; ++i) {
             std::this_thread::sleep_until(start + i * period);
@@ -136,19 +136,19 @@ void PlayingFrames(benchmark::State& state, PlayCase play) {
             host.Send(FourCC("vrnd"));
             callCpuMs.push_back(ThreadCpuMs() - cpuBefore);
             callMs.push_back(Ms(Clock::now() - before));
+            // When the clock started running (it waits for the first pictures).
+            if (TimeValue now = GetMovieTime(movie, nullptr); !clockStart && now > 0)
+                clockStart = Clock::now() - std::chrono::milliseconds(now);
             TimeValue frameTime = GetMovieShownFrameTime(movie);
             if (frameTime >= 0 && frameTime != lastShown) {
                 lateMs.push_back(double(GetMovieTime(movie, nullptr) - frameTime));
-                if (!firstShown) firstShown.emplace(Clock::now(), GetMovieTime(movie, nullptr));
                 lastShown = frameTime;
                 ++shown;
             }
         }
-        // The movie's clock against real time since the first picture: a clock
+        // The movie's clock against real time since it started running: a clock
         // that slowed for a slow decoder falls behind.
-        if (firstShown)
-            driftMs.push_back(double(GetMovieTime(movie, nullptr) - firstShown->second) -
-                              Ms(Clock::now() - firstShown->first));
+        if (clockStart) driftMs.push_back(double(GetMovieTime(movie, nullptr)) - Ms(Clock::now() - *clockStart));
         dropped += GetMovieDroppedFrameCount(movie);
         due += std::min(alone.frames, int(GetMovieTime(movie, nullptr)) * play.framesPerSecond / 1000 + 1);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());

@@ -175,10 +175,16 @@ void PictureDecoder::Decode() {
             if (*late >= lengthUs) { // its time is over before it could be shown
                 queue_.CountDropped();
                 if (*late > skipToKeyUs) skipToKey = true;
-                else if (*late > 2 * lengthUs) decoder->skip_frame = AVDISCARD_NONREF;
+                else if (*late > 2 * lengthUs) {
+                    decoder->skip_frame = AVDISCARD_NONREF;
+                    decoder->skip_loop_filter = AVDISCARD_ALL; // a little blockier, a lot cheaper
+                }
                 return true;
             }
-            if (*late < 0) decoder->skip_frame = AVDISCARD_DEFAULT; // caught up: every frame again
+            if (*late < 0) { // caught up: every frame again, in full
+                decoder->skip_frame = AVDISCARD_DEFAULT;
+                decoder->skip_loop_filter = AVDISCARD_DEFAULT;
+            }
         }
         int index = queue_.AcquireFree();
         if (index < 0) return false;
@@ -216,6 +222,7 @@ void PictureDecoder::Decode() {
             // Decoding starts afresh at the key frame; what the decoder still holds is too late.
             avcodec_flush_buffers(decoder.get());
             decoder->skip_frame = AVDISCARD_DEFAULT;
+            decoder->skip_loop_filter = AVDISCARD_DEFAULT;
             skipToKey = false;
         }
         if (ours && avcodec_send_packet(decoder.get(), packet.get()) == AVERROR(EAGAIN)) {

@@ -6,7 +6,8 @@
 //
 // The movie keeps its clock when decoding falls behind: a frame that would be
 // shown too late is not scaled; further behind, frames nothing refers to are
-// not decoded; further still, everything up to the next key frame is skipped.
+// not decoded (and the others not deblocked); further still, everything up to
+// the next key frame is skipped.
 #pragma once
 
 #include "FrameQueue.h"
