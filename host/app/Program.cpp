@@ -18,6 +18,7 @@
 #include "DeadlineTimer.h"
 #include "ExitCodes.h"
 #include "Files.h"
+#include "MovieFolder.h"
 #include "MovieText.h"
 #include "MpdSongSource.h"
 #include "MprisSongSource.h"
@@ -215,6 +216,36 @@ struct Run {
     }
 };
 
+// Gets to know the movies of the folder the plug-in will show, a frame's time
+// at a time between turns of the main loop, which keeps the window alive: the
+// plug-in's own opening at 'show' then reads no movie file it has met, so a
+// folder seen for the first time never freezes the window for longer than a
+// frame. A line tells how far it is (in the window; on `stream` once a second
+// and at the end, when it takes a second or more).
+void LearnMoviesBeforeShowing(PluginConnection& connection, WindowOutput* window, std::ostream* stream, double fps) {
+    std::optional<std::span<const uint8_t>> stored = connection.namedData()->Get(kMoviesFolderDataName);
+    FSRef folder{};
+    if (!stored || stored->size() != sizeof folder.hidden) return;
+    std::copy(stored->begin(), stored->end(), folder.hidden);
+    movies::FolderLearner learner(folder);
+    auto frame = std::chrono::microseconds(std::llround(1e6 / fps));
+    MonotonicTime lastLine = MonotonicNow();
+    bool said = false;
+    while (!learner.Step(frame)) {
+        std::string line = "Opening movies: " + std::to_string(learner.done()) + " of " + std::to_string(learner.total());
+        if (window != nullptr) window->SetStatusLine(line);
+        if (stream != nullptr && MonotonicNow() - lastLine >= std::chrono::seconds(1)) {
+            *stream << "zoetropica: " << line << '\n' << std::flush;
+            lastLine = MonotonicNow();
+            said = true;
+        }
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+    }
+    if (window != nullptr) window->SetStatusLine(std::nullopt);
+    if (stream != nullptr && said) *stream << "zoetropica: Opening movies: done, " << learner.total() << '\n' << std::flush;
+}
+
 gboolean OnSigint(gpointer data) { return Run::OnSignal(data, SIGINT); }
 gboolean OnSigterm(gpointer data) { return Run::OnSignal(data, SIGTERM); }
 
@@ -302,6 +333,7 @@ int Play(Options options, bool windowed, std::vector<SongEvent> events, std::ost
                : nullptr,
         window == nullptr || terminal ? &err : nullptr, terminal});
 
+    LearnMoviesBeforeShowing(connection, window, window == nullptr || terminal ? &err : nullptr, options.fps);
     session.Show();
     MonotonicTime shown = MonotonicNow();
     if (SetsCriteria(options)) {

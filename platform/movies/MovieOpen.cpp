@@ -1,5 +1,8 @@
 // Making a movie from an open movie file, and disposing of it.
+#include "FileRefs.h"
 #include "KnownMovies.h"
+#include "LongPath.h"
+#include "MovieFolder.h"
 #include "MovieFiles.h"
 #include "MovieInput.h"
 #include "MovieRecords.h"
@@ -8,6 +11,8 @@
 #include "TextReader.h"
 #include "TrackKinds.h"
 
+#include <chrono>
+#include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
 
@@ -98,6 +103,41 @@ std::optional<KnownMovie> HeaderOf(const OpenMovieFileInfo& file) {
 }
 
 } // namespace
+
+FolderLearner::FolderLearner(const FSRef& folder) {
+    // The folder's items as the plug-in reads them, so their paths are the ones its opening will use.
+    FSIterator iterator = nullptr;
+    if (FSOpenIterator(&folder, kFSIterateFlat, &iterator) != noErr) return;
+    constexpr UInt32 kBatch = 234;
+    std::vector<FSSpec> batch(kBatch);
+    OSErr err = noErr;
+    while (err == noErr) {
+        UInt32 count = 0;
+        err = FSGetCatalogInfoBulk(iterator, kBatch, &count, nullptr, kFSCatInfoNone, nullptr, nullptr, batch.data(),
+                                   nullptr);
+        if (err == noErr || err == errFSNoMoreItems) items_.insert(items_.end(), batch.begin(), batch.begin() + count);
+    }
+    FSCloseIterator(iterator);
+}
+
+bool FolderLearner::Step(std::chrono::microseconds budget) {
+    auto end = std::chrono::steady_clock::now() + budget;
+    while (next_ < items_.size()) {
+        std::optional<std::string> path = files::PathOfSpec(items_[next_++]);
+        files::UniqueFd fd = path ? files::OpenPath(*path, O_RDONLY | O_NONBLOCK) : files::UniqueFd();
+        struct stat info {};
+        if (fd && ::fstat(fd.Get(), &info) == 0 && S_ISREG(info.st_mode)) {
+            ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+            try {
+                HeaderOf(OpenMovieFileInfo{fd.Get(), *path});
+            } catch (const std::bad_alloc&) {
+                // memory is short: the plug-in's own opening will try this file again
+            }
+        }
+        if (std::chrono::steady_clock::now() >= end) break;
+    }
+    return next_ == items_.size();
+}
 
 MovieRecord* LiveMovie(Movie movie) {
     return movie != nullptr && movie->magic == kMovieMagic ? movie : nullptr;
