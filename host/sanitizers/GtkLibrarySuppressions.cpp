@@ -26,3 +26,12 @@ extern "C" const char* __tsan_default_suppressions() {
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
+
+// AddressSanitizer: no alternate signal stack. A build thread that is cancelled
+// (pthread_cancel) leaves its frames' stack poison behind; glibc hands that
+// stack to a later thread, and ASan's own sigaltstack call at that thread's
+// exit then lands on the stale poison and is reported as an overflow. The
+// alternate stack serves only to report stack overflows.
+extern "C" const char* __asan_default_options() {
+    return "use_sigaltstack=0";
+}
