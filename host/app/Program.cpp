@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "CommandLine.h"
 #include "DeadlineTimer.h"
@@ -34,6 +35,7 @@
 #include "SongScript.h"
 #include "VisualSession.h"
 #include "WindowOutput.h"
+#include "WholeFile.h"
 #include "WindowService.h"
 #include "ZoetropicaContract.h"
 
@@ -43,6 +45,8 @@ namespace {
 // How long the visualizer stays up after a song list's last event.
 constexpr std::chrono::microseconds kAfterLastSong{1'000'000};
 constexpr double kDemoSnapshotSeconds = 2;
+// A song list is a few lines a song: anything near this is not one.
+constexpr size_t kMaxSongFileBytes = 4u << 20;
 
 std::chrono::microseconds Micros(double seconds) {
     return std::chrono::microseconds(std::llround(seconds * 1e6));
@@ -88,26 +92,71 @@ std::optional<Stop> ApplyDemoDefaults(Options& options, bool windowed, std::ostr
 }
 
 Expected<std::vector<SongEvent>> ReadSongs(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::error_code ec;
-    if (!in || std::filesystem::is_directory(file, ec))
-        return Failure{"cannot read the song file " + file.string()};
-    std::stringstream text;
-    text << in.rdbuf();
-    SongScript script = ParseSongScript(text.str());
+    std::string text;
+    if (std::optional<std::string> problem = ReadWholeFile(file.string(), kMaxSongFileBytes, text))
+        return Failure{"cannot read the song file " + file.string() + ": " + *problem};
+    SongScript script = ParseSongScript(text);
     if (script.error)
         return Failure{"bad song file " + file.string() + ", line " +
                        std::to_string(script.error->line) + ": " + script.error->message};
     return std::move(script.events);
 }
 
+// Said after every problem with a movie folder: how a person picks another.
+constexpr std::string_view kChooseAnotherFolder =
+    "choose another folder with the o key or the right-click menu in the window, or with --movies DIR";
+
+// What is wrong with a movie folder path, or nothing when it is a folder. A
+// stored folder that is missing was there once: it "no longer exists".
+std::optional<std::string> FolderPathProblem(const std::string& path, bool stored) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode) ? std::nullopt : std::optional<std::string>(path + " is not a folder");
+    switch (errno) {
+    case ENOENT: return path + (stored ? " no longer exists" : " does not exist");
+    case ENAMETOOLONG:
+        return path.substr(0, 60) + "... (" + std::to_string(path.size()) +
+               " bytes) is longer than the system allows";
+    default: return path + " cannot be reached: " + std::strerror(errno);
+    }
+}
+
 std::optional<Stop> CheckMovieFolder(const std::filesystem::path& folder) {
-    std::error_code ec;
-    if (!std::filesystem::exists(folder, ec))
-        return Stop{kExitNoMovieFolder, "the movie folder " + folder.string() + " does not exist"};
-    if (!std::filesystem::is_directory(folder, ec))
-        return Stop{kExitNoMovieFolder, "the movie folder " + folder.string() + " is not a folder"};
+    if (std::optional<std::string> problem = FolderPathProblem(folder.string(), false))
+        return Stop{kExitNoMovieFolder, "the movie folder " + *problem + "; " + std::string(kChooseAnotherFolder)};
     return std::nullopt;
+}
+
+// The plug-in shows its notice when its stored folder gives no movies; this
+// says why on the console when the reason is the folder itself: a reference
+// the catalog no longer knows, a folder that is gone, or a path too long.
+void ReportStoredFolderProblem(PluginConnection& connection, Reporter& reporter) {
+    NamedDataStore* store = connection.namedData();
+    std::optional<std::span<const uint8_t>> stored = store ? store->Get(kMoviesFolderDataName) : std::nullopt;
+    FSRef ref{};
+    if (!stored || stored->size() != sizeof ref.hidden) return; // nothing stored: the notice says it all
+    std::memcpy(ref.hidden, stored->data(), sizeof ref.hidden);
+
+    std::vector<UInt8> path(4096);
+    OSStatus status;
+    while ((status = FSRefMakePath(&ref, path.data(), UInt32(path.size()))) == pathTooLongErr &&
+           path.size() < (size_t(1) << 24))
+        path.resize(path.size() * 4);
+    if (status != noErr) {
+        reporter.Error("the stored movie folder is a reference that leads nowhere (status " +
+                       std::to_string(status) + ": the folder is not in this user's catalog); " +
+                       std::string(kChooseAnotherFolder));
+        return;
+    }
+    FSIterator iterator = nullptr;
+    if (FSOpenIterator(&ref, kFSIterateFlat, &iterator) == noErr) {
+        FSCloseIterator(iterator);
+        return; // a folder the plug-in can read
+    }
+    std::string text(reinterpret_cast<const char*>(path.data()));
+    std::optional<std::string> problem = FolderPathProblem(text, true);
+    reporter.Error("the stored movie folder " + problem.value_or(text + " cannot be read") + "; " +
+                   std::string(kChooseAnotherFolder));
 }
 
 // Stores the folder as the plug-in's movie folder, as its settings window would.
@@ -280,6 +329,8 @@ int Play(Options options, bool windowed, std::vector<SongEvent> events, std::ost
             reporter.Error(stop->message);
             return stop->exitCode;
         }
+    } else {
+        ReportStoredFolderProblem(connection, reporter);
     }
 
     // The frames go to a window when the program has one, else to memory.

@@ -1,12 +1,13 @@
 #include "NamedDataStore.h"
 
+#include "WholeFile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +77,75 @@ bool MakeFolders(const std::filesystem::path& dir, std::string& why) {
     return true;
 }
 
+// A descriptor closed when it goes out of scope.
+class FdCloser {
+  public:
+    explicit FdCloser(int fd) : fd_(fd) {}
+    FdCloser(const FdCloser&) = delete;
+    FdCloser& operator=(const FdCloser&) = delete;
+    ~FdCloser() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// Whether name is one of the temporaries made beside file: the file's name, a
+// dot and six letters or digits.
+bool IsTemporaryName(const std::string& name, const std::string& fileName) {
+    if (name.size() != fileName.size() + 7 || name.compare(0, fileName.size(), fileName) != 0 ||
+        name[fileName.size()] != '.')
+        return false;
+    for (size_t i = fileName.size() + 1; i < name.size(); ++i) {
+        char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void RemoveLeftoverTemporaries(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+    std::string fileName = file.filename().string();
+    std::vector<std::filesystem::path> leftovers;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (IsTemporaryName(it->path().filename().string(), fileName) && it->is_regular_file(ec))
+            leftovers.push_back(it->path());
+    }
+    // A writer holds a lock on its temporary for as long as it exists: one that
+    // can be locked belongs to a writer that died before renaming it. It is
+    // removed while locked, so a writer that just made it sees it gone and
+    // makes another (see MakeLockedTemporary).
+    for (const std::filesystem::path& leftover : leftovers) {
+        FdCloser fd(::open(leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+        if (fd.get() >= 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(leftover.c_str());
+    }
+}
+
+namespace {
+
+// Makes FILE.XXXXXX and locks it, for as long as it is open. Another process
+// may have taken it for a dead writer's leftover and removed it between the
+// two steps; then it is made afresh. The descriptor, or -1 with errno set.
+int MakeLockedTemporary(const std::filesystem::path& file, std::string& temporary) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        temporary = file.string() + ".XXXXXX";
+        int fd = mkstemp(temporary.data());
+        if (fd < 0) return -1;
+        struct stat made {}, named {};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &made) == 0 && ::stat(temporary.c_str(), &named) == 0 &&
+            made.st_ino == named.st_ino && made.st_dev == named.st_dev)
+            return fd;
+        ::close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
 std::filesystem::path HomeFolder() {
     if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
     if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr)
@@ -84,6 +154,12 @@ std::filesystem::path HomeFolder() {
 }
 
 } // namespace
+
+size_t EncodedSize(const std::map<std::string, std::vector<uint8_t>, std::less<>>& entries) {
+    size_t size = sizeof kMagic + 4 + 8;
+    for (const auto& [name, value] : entries) size += 1 + name.size() + 4 + value.size();
+    return size;
+}
 
 std::vector<uint8_t> EncodeNamedData(
     const std::map<std::string, std::vector<uint8_t>, std::less<>>& entries) {
@@ -131,24 +207,34 @@ std::optional<std::string> DecodeNamedData(
 
 NamedDataStore NamedDataStore::Open(std::filesystem::path file) {
     NamedDataStore store(std::move(file));
+    RemoveLeftoverTemporaries(store.file_);
     std::error_code ec;
     if (!std::filesystem::exists(store.file_, ec) && !ec) return store; // nothing stored yet
-    std::ifstream in(store.file_, std::ios::binary);
-    if (!in) {
-        store.loadProblem_ = "cannot read " + store.file_.string();
-        return store;
+    std::string text;
+    std::optional<std::string> unreadable = ReadWholeFile(store.file_.string(), kMaxFileSize, text);
+    std::optional<std::string> damage;
+    if (unreadable) {
+        // A folder or a huge file in its place is damage like any other; a file
+        // that merely cannot be opened now (permissions) is left where it is.
+        std::error_code statError;
+        auto status = std::filesystem::status(store.file_, statError);
+        bool inThePlace = !statError && (std::filesystem::is_directory(status) ||
+                                         unreadable->find("more than") != std::string::npos);
+        if (!inThePlace) {
+            store.loadProblem_ = "cannot read " + store.file_.string() + ": " + *unreadable;
+            return store;
+        }
+        damage = *unreadable;
+    } else {
+        std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        damage = DecodeNamedData(bytes, store.entries_);
+        if (!damage) return store;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        store.loadProblem_ = "cannot read " + store.file_.string();
-        return store;
-    }
-    std::optional<std::string> damage = DecodeNamedData(bytes, store.entries_);
-    if (!damage) return store;
 
     store.entries_.clear();
     std::filesystem::path aside = store.file_;
     aside += ".damaged";
+    std::filesystem::remove(aside, ec); // an older one (rename would not replace a folder)
     std::filesystem::rename(store.file_, aside, ec);
     store.loadProblem_ = "the stored data in " + store.file_.string() + " is damaged (" + *damage +
                          "); " + (ec ? "it is ignored" : "it was moved to " + aside.string()) +
@@ -167,7 +253,18 @@ std::optional<std::string> NamedDataStore::Set(std::string_view name, std::span<
     if (bytes.size() > kMaxValueSize)
         return "a value of " + std::to_string(bytes.size()) + " bytes is more than the " +
                std::to_string(kMaxValueSize) + " a name may hold";
+    auto previous = entries_.find(name);
+    std::optional<std::vector<uint8_t>> before;
+    if (previous != entries_.end()) before = previous->second;
     entries_[std::string(name)] = std::vector<uint8_t>(bytes.begin(), bytes.end());
+    if (EncodedSize(entries_) > kMaxFileSize) { // the file could not be read back
+        if (before)
+            entries_[std::string(name)] = std::move(*before);
+        else
+            entries_.erase(std::string(name));
+        return "the stored data would be more than the " + std::to_string(kMaxFileSize) +
+               " bytes a file may hold";
+    }
     return Write();
 }
 
@@ -177,8 +274,8 @@ std::optional<std::string> NamedDataStore::Write() const {
     std::filesystem::path folder = file_.parent_path();
     if (!folder.empty() && !MakeFolders(folder, why)) return why;
 
-    std::string temporary = file_.string() + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
+    std::string temporary;
+    int fd = MakeLockedTemporary(file_, temporary);
     if (fd < 0) return ErrnoText("cannot make a file beside " + file_.string());
     std::vector<uint8_t> bytes = EncodeNamedData(entries_);
     bool written = WriteAll(fd, bytes) && fsync(fd) == 0;

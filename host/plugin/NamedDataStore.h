@@ -24,10 +24,14 @@ class NamedDataStore {
     // Names are length-prefixed strings on the plug-in's side: up to 255 bytes.
     // The empty name holds the plug-in's unnamed data.
     static constexpr size_t kMaxNameSize = 255;
+    // The most the file may hold; a larger file is damage, and a value that
+    // would make it larger is refused.
+    static constexpr size_t kMaxFileSize = 16u << 20;
 
-    // Reads the file when there is one. A damaged file is moved aside to
-    // FILE.damaged (kept for a person to look at) and reported through
-    // loadProblem(); the store then starts empty.
+    // Reads the file when there is one. A damaged file (also a folder or an
+    // oversized file in its place) is moved aside to FILE.damaged (kept for a
+    // person to look at) and reported through loadProblem(); the store then
+    // starts empty. Temporaries left by writers that died are removed first.
     static NamedDataStore Open(std::filesystem::path file);
     // A store that keeps its values for this run only and writes no file.
     static NamedDataStore InMemory() { return NamedDataStore({}); }
@@ -58,6 +62,13 @@ std::vector<uint8_t> EncodeNamedData(const std::map<std::string, std::vector<uin
 // The entries, or why the bytes are not a valid file.
 std::optional<std::string> DecodeNamedData(std::span<const uint8_t> bytes,
                                            std::map<std::string, std::vector<uint8_t>, std::less<>>& entries);
+
+// Removes the temporaries (FILE.XXXXXX) that writers of file left when they
+// died before renaming them. One that a live writer still holds (each writer
+// locks its temporary) is left alone.
+void RemoveLeftoverTemporaries(const std::filesystem::path& file);
+// The size EncodeNamedData gives the entries.
+size_t EncodedSize(const std::map<std::string, std::vector<uint8_t>, std::less<>>& entries);
 
 // Where a plug-in's named data lives: $XDG_CONFIG_HOME/zoetropica/NAME.named-data
 // (~/.config when XDG_CONFIG_HOME is unset or not absolute); NAME is the plug-in's

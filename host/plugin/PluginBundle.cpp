@@ -2,11 +2,14 @@
 
 #include <cctype>
 #include <dlfcn.h>
-#include <fstream>
-#include <sstream>
+
+#include "WholeFile.h"
 
 namespace zt::host {
 namespace {
+
+// An information file is a page of keys.
+constexpr size_t kMaxInfoFileBytes = 1u << 20;
 
 std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
@@ -17,11 +20,8 @@ std::string_view TrimBlanks(std::string_view text) {
 // CFBundleExecutable from the folder's Info.plist: the <string> right after its
 // <key>. Empty when there is none.
 std::string ExecutableNamedByInfoPlist(const std::filesystem::path& folder) {
-    std::ifstream in(folder / "Info.plist");
-    if (!in) return {};
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string plist = text.str();
+    std::string plist;
+    if (ReadWholeFile((folder / "Info.plist").string(), kMaxInfoFileBytes, plist)) return {};
     const std::string_view all = plist;
 
     size_t key = all.find("<key>CFBundleExecutable</key>");

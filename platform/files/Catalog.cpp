@@ -2,6 +2,7 @@
 
 #include "FilesLog.h"
 #include "LongPath.h"
+#include "WholeFile.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -23,6 +24,8 @@ namespace {
 constexpr char kMagic[8] = {'Z', 'T', 'C', 'A', 'T', 'L', 'G', '1'};
 constexpr UInt32 kMaxPathBytes = 1u << 20;
 constexpr UInt32 kFirstHashedNode = 16;
+// Far more than a catalog of a million movies needs.
+constexpr size_t kMaxCatalogBytes = size_t(256) << 20;
 
 UInt32 HashOf(std::string_view path) {
     UInt32 h = 2166136261u; // FNV-1a
@@ -42,9 +45,10 @@ std::vector<Record> ReadRecords(const std::string& file) {
     UniqueFd fd = OpenPath(file, O_RDONLY);
     if (!fd) return records;
     std::string data;
-    char buffer[65536];
-    ssize_t got;
-    while ((got = ::read(fd.Get(), buffer, sizeof buffer)) > 0) data.append(buffer, size_t(got));
+    if (std::optional<std::string> problem = ReadWholeFd(fd.Get(), kMaxCatalogBytes, data)) {
+        LogFilesProblem("catalog %s cannot be read (%s); starting afresh", file.c_str(), problem->c_str());
+        return records;
+    }
     if (data.size() < sizeof kMagic || std::memcmp(data.data(), kMagic, sizeof kMagic) != 0) {
         if (!data.empty()) LogFilesProblem("catalog %s is not a catalog; starting afresh", file.c_str());
         return records;
@@ -90,6 +94,29 @@ bool MakeFolders(const std::string& path) {
     return true;
 }
 
+// Whether name is a saver's temporary: "catalog.tmp." and its process id.
+bool IsTemporaryName(std::string_view name) {
+    constexpr std::string_view kPrefix = "catalog.tmp.";
+    if (name.size() <= kPrefix.size() || name.substr(0, kPrefix.size()) != kPrefix) return false;
+    for (char c : name.substr(kPrefix.size()))
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// Removes the temporaries of savers that died before renaming theirs. Only
+// called with the lock file held: a live saver holds it for as long as its
+// temporary exists, so every one found now is a leftover.
+void RemoveLeftoverTemporariesLocked(const std::string& folder) {
+    std::optional<std::vector<FolderItem>> items = ListFolder(folder);
+    if (!items) return;
+    for (const FolderItem& item : *items)
+        if (!item.isFolder && IsTemporaryName(item.name)) ::unlink(JoinPath(folder, item.name).c_str());
+}
+
+UniqueFd OpenLockFile(const std::string& folder) {
+    return UniqueFd(::open((folder + "/catalog.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+}
+
 } // namespace
 
 Catalog& Catalog::Instance() {
@@ -127,6 +154,15 @@ void Catalog::LoadLocked() {
     loaded_ = true;
     std::optional<std::string> folder = FolderLocked(false);
     if (!folder) return;
+    if (!cleanedLeftovers_) {
+        // Once a process, and only when no one is saving right now.
+        cleanedLeftovers_ = true;
+        struct stat info {};
+        if (StatPath(*folder, info)) {
+            UniqueFd lockFd = OpenLockFile(*folder);
+            if (lockFd && ::flock(lockFd.Get(), LOCK_EX | LOCK_NB) == 0) RemoveLeftoverTemporariesLocked(*folder);
+        }
+    }
     for (Record& r : ReadRecords(*folder + "/catalog")) {
         if (byId_.count(r.id) != 0 || byPath_.count(r.path) != 0) continue;
         AddLocked(r.id, std::move(r.path), r.isFolder);
@@ -172,8 +208,9 @@ void Catalog::Save() {
         return;
     }
     std::string file = *folder + "/catalog";
-    UniqueFd lockFd(::open((*folder + "/catalog.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    UniqueFd lockFd = OpenLockFile(*folder);
     if (lockFd) ::flock(lockFd.Get(), LOCK_EX); // released when lockFd closes
+    if (lockFd) RemoveLeftoverTemporariesLocked(*folder);
 
     // Take in what other processes saved meanwhile, then drop files that are gone.
     for (Record& r : ReadRecords(file)) {
@@ -218,6 +255,7 @@ void Catalog::Reload() {
     byPath_.clear();
     dirty_ = false;
     warnedUnsaved_ = false;
+    cleanedLeftovers_ = false; // as at a fresh start
     LoadLocked();
 }
 

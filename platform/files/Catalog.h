@@ -6,7 +6,9 @@
 // processes that meet the same path mostly agree on its id. The table lives in
 // $XDG_STATE_HOME/zoetropica/catalog (~/.local/state when unset) and is saved by
 // writing a temporary file, syncing it and renaming it over the old one, under a
-// lock file, merged with what other processes saved meanwhile. Entries of files
+// lock file, merged with what other processes saved meanwhile. Temporaries of
+// savers that died are removed under the same lock, at the first load and at
+// every save. Entries of files
 // that no longer exist are dropped when the table is saved; folders are kept (a
 // stored folder may come back, on a disk plugged in again). When the state
 // folder cannot be used, the table lives in memory only and one line says so.
@@ -57,6 +59,7 @@ class Catalog {
     bool loaded_ = false;
     bool dirty_ = false;
     bool warnedUnsaved_ = false;
+    bool cleanedLeftovers_ = false;
     std::unordered_map<UInt32, Entry> byId_;
     std::unordered_map<std::string, UInt32> byPath_;
 };

@@ -1,6 +1,7 @@
 #include "CacheFiles.h"
 
 #include "LongPath.h"
+#include "WholeFile.h"
 
 #include <atomic>
 #include <cerrno>
@@ -11,6 +12,9 @@
 #include <unistd.h>
 
 namespace zt::movies {
+
+// A cache file is a movie's text or tags; a larger file is not ours and is made afresh.
+constexpr size_t kMaxCacheFileBytes = size_t(256) << 20;
 
 std::string CacheFolder(std::string_view sub, bool create) {
     std::string base;
@@ -44,10 +48,7 @@ std::optional<std::string> ReadCacheFile(const std::string& file) {
     files::UniqueFd fd = files::OpenPath(file, O_RDONLY);
     if (!fd) return std::nullopt;
     std::string data;
-    char buffer[65536];
-    ssize_t got;
-    while ((got = ::read(fd.Get(), buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
-        if (got > 0) data.append(buffer, size_t(got));
+    if (ReadWholeFd(fd.Get(), kMaxCacheFileBytes, data)) return std::nullopt; // made afresh instead
     return data;
 }
 

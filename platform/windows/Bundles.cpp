@@ -4,14 +4,15 @@
 #include <glib.h>
 #include <link.h>
 
-#include <fstream>
-#include <sstream>
-
+#include "WholeFile.h"
 #include "WindowsLog.h"
 #include "WindowsToolbox.h"
 
 namespace zt::windows {
 namespace {
+
+// An information file is a page of keys.
+constexpr size_t kMaxInfoFileBytes = 1u << 20;
 
 // The CFBundleIdentifier of an Info.plist: the <string> right after that <key>.
 struct PlistState {
@@ -45,11 +46,8 @@ void PlistText(GMarkupParseContext*, const gchar* text, gsize length, gpointer u
 }
 
 std::optional<std::string> IdentifierOfFolder(const std::filesystem::path& folder) {
-    std::ifstream in(folder / "Info.plist", std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream all;
-    all << in.rdbuf();
-    std::string text = all.str();
+    std::string text;
+    if (zt::ReadWholeFile((folder / "Info.plist").string(), kMaxInfoFileBytes, text)) return std::nullopt;
     static const GMarkupParser parser = {PlistStart, PlistEnd, PlistText, nullptr, nullptr};
     PlistState state;
     GMarkupParseContext* context =

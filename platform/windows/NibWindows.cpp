@@ -1,11 +1,12 @@
 // Nib references and the windows made from them, shown and hidden.
-#include <fstream>
-#include <sstream>
-
+#include "WholeFile.h"
 #include "WindowsLog.h"
 #include "WindowsToolbox.h"
 
 using namespace zt::windows;
+
+// A window description is a few kilobytes.
+static constexpr size_t kMaxNibBytes = 4u << 20;
 
 OSStatus CreateNibReferenceWithCFBundle(CFBundleRef inBundle, CFStringRef inNibName,
                                         IBNibRef* outNibRef) {
@@ -14,20 +15,18 @@ OSStatus CreateNibReferenceWithCFBundle(CFBundleRef inBundle, CFStringRef inNibN
     if (inBundle == nullptr || inNibName == nullptr) return paramErr;
     try {
         std::filesystem::path path = inBundle->folder / "Resources" / (inNibName->text + ".ui");
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            LogWindowsProblem("no nib %s", path.c_str());
+        std::string text;
+        if (std::optional<std::string> problem = zt::ReadWholeFile(path.string(), kMaxNibBytes, text)) {
+            LogWindowsProblem("no nib %s: %s", path.c_str(), problem->c_str());
             return kIBCarbonRuntimeCantFindNibFile;
         }
-        std::ostringstream all;
-        all << in.rdbuf();
         std::string error;
-        std::optional<NibDescription> description = ParseNib(all.str(), &error);
+        std::optional<NibDescription> description = ParseNib(text, &error);
         if (!description) {
             LogWindowsProblem("the nib %s cannot be read: %s", path.c_str(), error.c_str());
             return kIBCarbonRuntimeCantFindNibFile;
         }
-        *outNibRef = new OpaqueIBNibRef{all.str(), std::move(*description)};
+        *outNibRef = new OpaqueIBNibRef{std::move(text), std::move(*description)};
         return noErr;
     } catch (const std::bad_alloc&) {
         return memFullErr;

@@ -1,6 +1,7 @@
 #include "FilesFixture.h"
 
 #include <cstring>
+#include <sys/file.h>
 
 namespace zt::test {
 namespace {
@@ -76,4 +77,49 @@ TEST_F(FilesTest, RefusesBadSpecsPathsAndBuffers) {
 }
 
 } // namespace
+// A saver killed between writing its temporary and renaming it leaves
+// catalog.tmp.PID behind. The next start removes such leftovers, never reads
+// one as the catalog, and leaves alone any while a live saver holds the lock.
+TEST_F(FilesTest, LeftoverTemporariesOfDeadSaversGoAtTheNextStart) {
+    std::filesystem::path state = root_ / "state" / "zoetropica";
+    std::filesystem::path folder = Folder("kept");
+    FSRef ref = RefOf(folder);
+    zt::files::Catalog::Instance().Save();
+    const std::filesystem::path leftovers[] = {state / "catalog.tmp.999999", state / "catalog.tmp.1"};
+    for (const auto& leftover : leftovers) std::ofstream(leftover, std::ios::binary) << "not a catalog";
+    std::ofstream(state / "catalog.tmp.notes") << "not ours"; // not a saver's name: kept
+
+    {
+        // A live saver holds the lock: its temporary must survive a start.
+        int lock = ::open((state / "catalog.lock").c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+        zt::files::Catalog::Instance().Reload();
+        for (const auto& leftover : leftovers) EXPECT_TRUE(std::filesystem::exists(leftover)) << leftover;
+        ::close(lock);
+    }
+
+    zt::files::Catalog::Instance().Reload();
+    for (const auto& leftover : leftovers) EXPECT_FALSE(std::filesystem::exists(leftover)) << leftover;
+    EXPECT_TRUE(std::filesystem::exists(state / "catalog.tmp.notes"));
+    EXPECT_EQ(PathOf(ref), folder.string()); // the real catalog, not a leftover
+
+    // A save removes them too (the saver holds the lock).
+    std::ofstream(leftovers[0], std::ios::binary) << "x";
+    RefOf(Folder("another"));
+    zt::files::Catalog::Instance().Save();
+    EXPECT_FALSE(std::filesystem::exists(leftovers[0]));
+}
+
+// A catalog that is a folder, or far larger than any catalog, is not read
+// whole: the table starts afresh and new references still work.
+TEST_F(FilesTest, ACatalogThatIsAFolderStartsAfresh) {
+    std::filesystem::path state = root_ / "state" / "zoetropica";
+    std::filesystem::create_directories(state / "catalog");
+    zt::files::Catalog::Instance().Reload();
+    std::filesystem::path folder = Folder("kept");
+    FSRef ref = RefOf(folder);
+    EXPECT_EQ(PathOf(ref), folder.string());
+}
+
 } // namespace zt::test

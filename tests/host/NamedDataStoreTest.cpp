@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,6 +159,88 @@ TEST(NamedDataStore, ADamagedFileIsSetAsideReportedAndReplacedOnTheNextWrite) {
         EXPECT_FALSE(healed.loadProblem());
         EXPECT_EQ(Value(healed, "Movies Folder"), FolderRef(5));
     }
+}
+
+// Things in the file's place that are not a file of ours at all: a folder, a
+// file larger than any store writes. Each is set aside like other damage, the
+// run goes on, and the next write makes a good file again.
+TEST(NamedDataStore, AFolderOrAHugeFileInItsPlaceIsSetAsideNotFatal) {
+    struct Case {
+        const char* what;
+        void (*make)(const std::filesystem::path& file);
+    };
+    const Case cases[] = {
+        {"a folder", [](const std::filesystem::path& file) { std::filesystem::create_directories(file / "inside"); }},
+        {"a huge file",
+         [](const std::filesystem::path& file) {
+             WriteBytes(file, Bytes{1});
+             ASSERT_EQ(::truncate(file.c_str(), off_t(NamedDataStore::kMaxFileSize) + 1), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder scratch;
+        auto file = scratch / "Plug.named-data";
+        c.make(file);
+
+        NamedDataStore store = NamedDataStore::Open(file);
+        ASSERT_TRUE(store.loadProblem());
+        EXPECT_NE(store.loadProblem()->find("damaged"), std::string::npos) << *store.loadProblem();
+        EXPECT_TRUE(std::filesystem::exists(scratch / "Plug.named-data.damaged"));
+        ASSERT_FALSE(store.Set("Movies Folder", FolderRef(6)));
+        EXPECT_EQ(Value(NamedDataStore::Open(file), "Movies Folder"), FolderRef(6));
+    }
+}
+
+TEST(NamedDataStore, RefusesAValueThatWouldMakeTheFileTooLargeToReadBack) {
+    ScratchFolder scratch;
+    auto file = scratch / "Plug.named-data";
+    NamedDataStore store = NamedDataStore::Open(file);
+    ASSERT_FALSE(store.Set("Movies Folder", FolderRef(1)));
+    Bytes big(NamedDataStore::kMaxValueSize, 7);
+    std::optional<std::string> problem;
+    for (int i = 0; i < 20 && !problem; ++i) problem = store.Set("big " + std::to_string(i), big);
+    ASSERT_TRUE(problem);
+    EXPECT_LE(std::filesystem::file_size(file), NamedDataStore::kMaxFileSize);
+    NamedDataStore again = NamedDataStore::Open(file);
+    EXPECT_FALSE(again.loadProblem());
+    EXPECT_EQ(Value(again, "Movies Folder"), FolderRef(1));
+}
+
+// A writer killed between making its temporary and renaming it leaves
+// NAME.XXXXXX behind. The next open removes those (never reading one as the
+// file), but not one a live writer still holds, and nothing else.
+TEST(NamedDataStore, LeftoverTemporariesOfDeadWritersGoAtTheNextOpen) {
+    ScratchFolder scratch;
+    auto file = scratch / "Plug.named-data";
+    {
+        NamedDataStore store = NamedDataStore::Open(file);
+        ASSERT_FALSE(store.Set("Movies Folder", FolderRef(1)));
+    }
+    std::map<std::string, std::vector<uint8_t>, std::less<>> other{{"Movies Folder", FolderRef(9)}};
+    const std::filesystem::path leftovers[] = {scratch / "Plug.named-data.a1B2c3",
+                                               scratch / "Plug.named-data.zzzzzz"};
+    for (const auto& leftover : leftovers) WriteBytes(leftover, EncodeNamedData(other));
+    const std::filesystem::path kept[] = {scratch / "Plug.named-data.damaged", scratch / "Plug.named-data.abc",
+                                          scratch / "Other.named-data.a1B2c3"};
+    for (const auto& k : kept) WriteBytes(k, Bytes{1});
+
+    {
+        // A writer at work holds a lock on its temporary.
+        int lock = ::open(leftovers[0].c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+        NamedDataStore store = NamedDataStore::Open(file);
+        EXPECT_TRUE(std::filesystem::exists(leftovers[0]));
+        EXPECT_FALSE(std::filesystem::exists(leftovers[1]));
+        ::close(lock);
+    }
+
+    NamedDataStore store = NamedDataStore::Open(file);
+    EXPECT_FALSE(store.loadProblem());
+    EXPECT_EQ(Value(store, "Movies Folder"), FolderRef(1)); // the real file, not a leftover
+    for (const auto& leftover : leftovers) EXPECT_FALSE(std::filesystem::exists(leftover)) << leftover;
+    for (const auto& k : kept) EXPECT_TRUE(std::filesystem::exists(k)) << k;
 }
 
 TEST(NamedDataStore, FileIsUnderTheConfigFolderNamedForThePlugIn) {

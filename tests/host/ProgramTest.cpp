@@ -190,6 +190,13 @@ TEST_F(Program, FailsClearlyWithItsExitCodes) {
          5, "line 3: unknown event \"dance\""},
         {"a missing song file", [](const fs::path& h) { return std::vector<std::string>{"--songs", (h / "none.txt").string()}; },
          5, "cannot read the song file"},
+        {"a song file that never ends", [](const fs::path&) { return std::vector<std::string>{"--songs", "/dev/zero"}; },
+         5, "holds more than"},
+        {"a song file that is a folder", [](const fs::path& h) { return std::vector<std::string>{"--songs", h.string()}; },
+         5, "is a folder"},
+        {"a folder path longer than the system allows",
+         [](const fs::path& h) { return std::vector<std::string>{"--movies", (h / std::string(5000, 'm')).string()}; },
+         3, "is longer than the system allows; choose another folder"},
         {"an unknown option", [](const fs::path&) { return std::vector<std::string>{"--colour", "red"}; }, 2,
          "unknown option --colour"},
         {"a bad size", [](const fs::path&) { return std::vector<std::string>{"--size", "big"}; }, 2, "--size wants"},
@@ -470,6 +477,43 @@ TEST_F(Program, ADamagedSettingsFileIsReportedAndTheRunGoesOn) {
     EXPECT_NE(outcome.err.find("is damaged"), std::string::npos) << outcome.err;
     EXPECT_TRUE(fs::exists(settings.string() + ".damaged"));
     EXPECT_GT(ReadBytes(settings).size(), 80u) << "the folder was stored afresh";
+}
+
+TEST_F(Program, ASettingsFileThatIsAFolderIsSetAsideAndTheRunGoesOn) {
+    fs::path settings = home / "XDG_CONFIG_HOME/zoetropica/Zoetropica.named-data";
+    fs::create_directories(settings);
+    Outcome outcome = Run({"--movies", Movies().string(), "--duration", "0.3", "--size", "96x54"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.err.find("is damaged"), std::string::npos) << outcome.err;
+    EXPECT_TRUE(fs::is_directory(settings.string() + ".damaged"));
+    EXPECT_TRUE(fs::is_regular_file(settings)) << "the folder was stored afresh";
+}
+
+// A stored folder that is gone, or a stored reference the catalog no longer
+// knows, still shows the notice, and the console says why and what to do, once.
+TEST_F(Program, AStoredFolderThatLeadsNowhereIsSaidOnTheConsole) {
+    fs::path folder = home / "mine";
+    fs::create_directories(folder);
+    fs::copy_file(RedMovies() / "red.mp4", folder / "red.mp4");
+    ASSERT_EQ(Run({"--movies", folder.string(), "--duration", "0.2", "--size", "96x54"}).exitCode, 0);
+    const std::string kHow = "choose another folder with the o key or the right-click menu in the window, or with --movies DIR";
+
+    Outcome fine = Run({"--duration", "0.2", "--size", "96x54"});
+    EXPECT_EQ(fine.err.find("stored movie folder"), std::string::npos) << fine.err;
+
+    fs::remove_all(folder);
+    Outcome gone = Run({"--duration", "0.2", "--size", "96x54"});
+    EXPECT_EQ(gone.exitCode, 0) << gone.err;
+    std::string line = "zoetropica: the stored movie folder " + folder.string() + " no longer exists; " + kHow;
+    ASSERT_NE(gone.err.find(line), std::string::npos) << gone.err;
+    EXPECT_EQ(gone.err.find(line, gone.err.find(line) + 1), std::string::npos) << "said once: " << gone.err;
+
+    fs::remove_all(home / "XDG_STATE_HOME"); // the catalog of references with it
+    Outcome nowhere = Run({"--duration", "0.2", "--size", "96x54"});
+    EXPECT_EQ(nowhere.exitCode, 0) << nowhere.err;
+    EXPECT_NE(nowhere.err.find("the stored movie folder is a reference that leads nowhere"), std::string::npos)
+        << nowhere.err;
+    EXPECT_NE(nowhere.err.find(kHow), std::string::npos) << nowhere.err;
 }
 
 TEST_F(Program, TheDemoPlaysItsFolderAndKeepsNoSettings) {
