@@ -52,25 +52,44 @@ static void StartCurrentMovie(void) {
     StartMovie(*gCurMovie);
 }
 
-// Stops the playing movie and starts the next one of the play list in use.
-static void MoveToNextMovie(void) {
+// Stops the playing movie and starts the next one of the play list in use;
+// when its file can no longer be read (the folder was removed while playing),
+// the first movie of the list that still can be. False when none can: the
+// caller shows the notice.
+static Boolean MoveToNextMovie(void) {
     StopMovie(*gCurMovie);
     ChangeCurrentMovie();
     StartCurrentMovie();
+    if (GetMoviesError() == noErr) return true;
+    // Movies found unreadable stay so: passing over them opens no file.
+    for (UInt32 i = 0; i < gCurMovieStore->StoredNumber; ++i) {
+        gCurMovie = GetMovieFromMovieStore(gCurMovieStore, int(i));
+        gCurMovieMatchTime = GetMatchTimeFromMovieStore(gCurMovieStore, int(i));
+        StartCurrentMovie();
+        if (GetMoviesError() == noErr) return true;
+    }
+    return false;
 }
 
 void DoPlayMovie(VisualPluginData* visualPluginData, CGrafPtr aPort, const Rect* aRect) {
     if (aPort == nullptr || aRect == nullptr || visualPluginData->offscreen == nullptr) return;
+    Boolean playing = true;
     // A list published since the last frame: changing with the song, a movie
     // that is not in it gives way at once; one that is plays on.
     if (gIsNewPlayListPublished) {
         gIsNewPlayListPublished = false;
         if (gBuildPlayMovListParamToCntrl.isChangeWithSong == 1 &&
             !IsMovieInMovieStore(gCurMovieStore, gCurMovie))
-            MoveToNextMovie();
+            playing = MoveToNextMovie();
     }
-    MoviesTask(*gCurMovie, 0);
-    if (IsMovieDone(*gCurMovie)) MoveToNextMovie();
+    if (playing) {
+        MoviesTask(*gCurMovie, 0);
+        if (IsMovieDone(*gCurMovie)) playing = MoveToNextMovie();
+    }
+    if (!playing) { // not one movie of the list can be read any more
+        DrawNoneMovieMessage(visualPluginData, aPort, aRect);
+        PostDrawProcess(visualPluginData, aPort, aRect);
+    }
 }
 
 void ChangeCurrentMovie(void) {

@@ -97,7 +97,11 @@ ComponentResult TextMediaFindNextText(MediaHandler mh, Ptr text, SInt32 size, SI
 void SetMovieGWorld(Movie theMovie, CGrafPtr port, GDHandle gdh);
 void SetMovieBox(Movie theMovie, const Rect* boxRect);
 // Starts the clock at rate 1 and a decoder thread for the first enabled picture
-// track ('vide' or 'MPEG'). Movies make no sound.
+// track ('vide' or 'MPEG'). Movies make no sound. A movie whose file can no
+// longer be read (removed, or its folder gone, since it was opened) does not
+// start: GetMoviesError tells fnfErr (or permErr, ioErr), IsMovieDone is true
+// at once, and it stays so until the movie is disposed (no file is looked at
+// again, so passing over it costs nothing).
 void StartMovie(Movie theMovie);
 // Stops the clock and releases the decoder thread.
 void StopMovie(Movie theMovie);
@@ -112,6 +116,10 @@ void MoviesTask(Movie theMovie, SInt32 maxMilliSecToUse);
 // True once the clock has passed the end of the pictures (the duration; for a
 // truncated file, where its data ends) and the last frame was shown.
 Boolean IsMovieDone(Movie theMovie);
+
+// The result of the calling thread's last StartMovie: noErr, or why the movie
+// could not start.
+OSErr GetMoviesError(void);
 
 // Queries for hosts and tests.
 TimeValue GetMovieDuration(Movie theMovie);     // milliseconds; 0 for NULL

@@ -11,15 +11,34 @@
 #include "MoviesLog.h"
 #include "TrackKinds.h"
 
+#include "LongPath.h"
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <system_error>
 
 using zt::movies::LiveMovie;
 
 namespace {
+
+// The result of this thread's last StartMovie.
+thread_local OSErr tLastStartError = noErr;
+
+// Why the movie's file cannot be opened now, or nothing when it can.
+std::optional<OSErr> FileUnreadable(const MovieRecord& movie) {
+    if (zt::files::OpenPath(movie.path, O_RDONLY | O_NONBLOCK)) return std::nullopt;
+    switch (errno) {
+    case ENOENT:
+    case ENOTDIR: return fnfErr;
+    case EACCES:
+    case EPERM: return permErr;
+    default: return ioErr;
+    }
+}
 
 // Which movie painted each port last, and at which box: a few ports at most,
 // in a fixed table so that painting never allocates.
@@ -286,7 +305,19 @@ void GetMovieBox(Movie theMovie, Rect* boxRect) {
 
 void StartMovie(Movie theMovie) {
     MovieRecord* movie = LiveMovie(theMovie);
+    tLastStartError = movie == nullptr ? paramErr : noErr;
     if (movie == nullptr || movie->playback.clock.Running()) return;
+    // Checked here, on the calling thread, so the caller knows at once; the
+    // decoder thread would only find out later and show nothing meanwhile.
+    if (!movie->playback.unreadable && FirstEnabledPictureTrack(*movie) != nullptr) {
+        movie->playback.unreadable = FileUnreadable(*movie);
+        if (movie->playback.unreadable)
+            zt::movies::LogMoviesProblem("cannot play %s any more: it cannot be read", movie->path.c_str());
+    }
+    if (movie->playback.unreadable) {
+        tLastStartError = *movie->playback.unreadable;
+        return;
+    }
     movie->playback.clock.Start();
     movie->playback.droppedBefore = 0;
     PrepareDissolve(*movie);
@@ -331,7 +362,7 @@ void MoviesTask(Movie theMovie, SInt32 /*maxMilliSecToUse*/) {
 
 Boolean IsMovieDone(Movie theMovie) {
     MovieRecord* movie = LiveMovie(theMovie);
-    if (movie == nullptr) return true;
+    if (movie == nullptr || movie->playback.unreadable) return true;
     int64_t now = MovieNowUs(*movie);
     const zt::movies::Playback& playback = movie->playback;
     if (playback.decoder == nullptr) return now >= playback.knownEndUs.value_or(movie->durationUs);
@@ -371,6 +402,8 @@ SInt32 GetMovieDroppedFrameCount(Movie theMovie) {
     if (movie->playback.decoder != nullptr) dropped += movie->playback.decoder->Queue().Status().dropped;
     return SInt32(std::min<int64_t>(dropped, INT32_MAX));
 }
+
+OSErr GetMoviesError(void) { return tLastStartError; }
 
 Boolean IsMovieDecoding(Movie theMovie) {
     MovieRecord* movie = LiveMovie(theMovie);

@@ -85,6 +85,9 @@ struct Playback {
     // Frames dropped by decoders released since the movie was last started.
     int64_t droppedBefore = 0;
     Dissolve dissolve;
+    // Why the file could not be opened to play it, when it could not: the movie
+    // is then done for good.
+    std::optional<OSErr> unreadable;
 };
 
 } // namespace zt::movies

@@ -516,6 +516,28 @@ TEST_F(Program, AStoredFolderThatLeadsNowhereIsSaidOnTheConsole) {
     EXPECT_NE(nowhere.err.find(kHow), std::string::npos) << nowhere.err;
 }
 
+// The movie folder removed while its movies play: the playing movie ends, the
+// rest can no longer be read and are passed over, and the notice follows
+// instead of a picture frozen on the last frame.
+TEST_F(Program, AFolderRemovedWhilePlayingEndsInTheNotice) {
+    fs::path folder = home / "going";
+    fs::create_directories(folder);
+    MakeMovie("--color red --size 96x54 --duration 1", folder / "a.mp4");
+    fs::copy_file(folder / "a.mp4", folder / "b.mp4");
+    std::thread remover([folder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        fs::remove_all(folder);
+    });
+    Outcome outcome = Run({"--movies", folder.string(), "--duration", "4.5", "--size", "96x54", "--out",
+                           (home / "shots").string(), "--snapshot-every", "0.5", "--play", "order"});
+    remover.join();
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    std::vector<fs::path> shots = Snapshots(home / "shots");
+    ASSERT_GE(shots.size(), 6u) << outcome.out;
+    EXPECT_GT(LoadPng(shots.front()).ShareNear(0xff0000), 0.9) << "red while the folder is there";
+    EXPECT_GT(LoadPng(shots.back()).ShareNear(0xffffff), 0.6) << "the notice at the end";
+}
+
 TEST_F(Program, TheDemoPlaysItsFolderAndKeepsNoSettings) {
     Outcome outcome = Run({"--demo", "--duration", "1", "--size", "96x54"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;

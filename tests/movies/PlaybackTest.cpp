@@ -1,6 +1,8 @@
 #include "MovieFixtures.h"
 #include "PlaybackSupport.h"
 
+#include <filesystem>
+
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -112,6 +114,34 @@ TEST(MoviePlayback, ATruncatedFileEndsWhereItsDataEnds) {
     StartMovie(movie.get());
     ASSERT_TRUE(PlayUntil(movie.get(), [&] { return IsMovieDone(movie.get()); }, std::chrono::seconds(5)));
     EXPECT_LT(GetMovieTime(movie.get(), nullptr), 1900);
+}
+
+// A movie whose file is gone since it was opened does not start: the error
+// says why, it is done at once, no decoder thread is made, and it stays so.
+TEST(MoviePlayback, AMovieWhoseFileIsGoneIsDoneAtOnceAndSaysWhy) {
+    std::string path = ScratchFolder() + "/going.mp4";
+    std::filesystem::copy_file(Fixture("red-half.mp4", "--color red --duration 0.5 --size 32x24"), path,
+                               std::filesystem::copy_options::overwrite_existing);
+    MoviePtr movie = OpenMovieOrFail(path);
+    ASSERT_NE(movie, nullptr);
+    PixelPort port(32, 24);
+    Rect box{0, 0, 24, 32};
+    SetMovieGWorld(movie.get(), port.port(), nullptr);
+    SetMovieBox(movie.get(), &box);
+    StartMovie(movie.get());
+    EXPECT_EQ(GetMoviesError(), noErr);
+    StopMovie(movie.get());
+
+    std::filesystem::remove(path);
+    for (int again = 0; again < 2; ++again) {
+        GoToBeginningOfMovie(movie.get());
+        StartMovie(movie.get());
+        EXPECT_EQ(GetMoviesError(), fnfErr);
+        EXPECT_TRUE(IsMovieDone(movie.get()));
+        EXPECT_FALSE(IsMovieDecoding(movie.get()));
+    }
+    StartMovie(nullptr);
+    EXPECT_EQ(GetMoviesError(), paramErr);
 }
 
 TEST(MoviePlayback, MoviesWithoutAPortOrPicturesRunTheirClockToTheEnd) {
