@@ -345,7 +345,8 @@ Other:
   --version               the program's version
 
 In the window: o opens the settings, f, F11 or a double-click toggles full
-screen, q or Escape quits; the right button opens a menu.
+screen, v turns the visuals off and on (so does minimising the window), q or
+Escape quits; the right button opens a menu.
 
 The song list has one event a line; '#' starts a comment:
   SECONDS EVENT [GENRE | ARTIST | ALBUM | TITLE]

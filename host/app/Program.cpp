@@ -373,6 +373,13 @@ int Play(Options options, bool windowed, std::vector<SongEvent> events, std::ost
     if (window) {
         window->SetSettingsRequestHandler([&session] { session.Configure(); });
         window->SetQuitRequestHandler([&run] { g_main_loop_quit(run.loop); });
+        // Off: 'hide', no frames and no frame timer; on: 'show' again.
+        window->SetVisualsRequestHandler([&session](bool on) {
+            if (on)
+                session.Show();
+            else
+                session.Hide();
+        });
         if (options.outDir)
             windowSnapshots.emplace(*window, *options.outDir,
                                     Micros(options.snapshotEverySeconds.value_or(1)), reporter);

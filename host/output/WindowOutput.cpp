@@ -25,6 +25,10 @@ std::string SizeText(WindowSize size) {
     return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
+constexpr const char* kHideVisualsLabel = "Hide Visuals (v)";
+constexpr const char* kShowVisualsLabel = "Show Visuals (v)";
+constexpr const char* kVisualsOffHint = "Visuals off \u2014 press v to show them";
+
 constexpr guint kShortcutModifiers = GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_META_MASK;
 
 } // namespace
@@ -94,12 +98,14 @@ GtkWidget* WindowOutput::BuildMenu() {
     const std::pair<const char*, GCallback> items[] = {
         {"Settings\u2026", G_CALLBACK(OnMenuSettings)},
         {"Full Screen", G_CALLBACK(OnMenuFullScreen)},
+        {kHideVisualsLabel, G_CALLBACK(OnMenuVisuals)},
         {"Quit", G_CALLBACK(OnMenuQuit)},
     };
     for (const auto& [label, activate] : items) {
         GtkWidget* item = gtk_menu_item_new_with_label(label);
         g_signal_connect(item, "activate", activate, this);
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+        if (activate == G_CALLBACK(OnMenuVisuals)) visualsItem_ = item;
     }
     gtk_widget_show_all(menu);
     // Attached, the menu is destroyed with the area.
@@ -178,6 +184,19 @@ void WindowOutput::AreaResized(WindowSize allocated) {
 // area is outside the plug-in's limits): else it is scaled down to fit or
 // centred, on black.
 void WindowOutput::Paint(cairo_t* cr) const {
+    if (!visualsOn()) { // calm: black and a hint, nothing moves
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr, 13);
+        cairo_text_extents_t extents{};
+        cairo_text_extents(cr, kVisualsOffHint, &extents);
+        cairo_move_to(cr, (gtk_widget_get_allocated_width(area_) - extents.width) / 2,
+                      gtk_widget_get_allocated_height(area_) / 2.0);
+        cairo_show_text(cr, kVisualsOffHint);
+        return;
+    }
     double areaWidth = gtk_widget_get_allocated_width(area_);
     double areaHeight = gtk_widget_get_allocated_height(area_);
     // The frame's size in the area's units: device pixels over the scale factor.
@@ -231,6 +250,8 @@ bool WindowOutput::KeyPressed(const GdkEventKey& event) {
     case GDK_KEY_F: ToggleFullScreen(); return true;
     case GDK_KEY_o:
     case GDK_KEY_O: AskSettings(); return true;
+    case GDK_KEY_v:
+    case GDK_KEY_V: ToggleVisuals(); return true;
     case GDK_KEY_q:
     case GDK_KEY_Q: AskQuit(); return true;
     case GDK_KEY_Escape:
@@ -257,6 +278,20 @@ bool WindowOutput::ButtonPressed(const GdkEventButton& event) {
 
 void WindowOutput::AskSettings() {
     if (settingsAsked_) settingsAsked_();
+}
+
+void WindowOutput::ToggleVisuals() {
+    bool wasOn = visualsOn();
+    visualsChosen_ = !visualsChosen_;
+    gtk_menu_item_set_label(GTK_MENU_ITEM(visualsItem_), visualsChosen_ ? kHideVisualsLabel : kShowVisualsLabel);
+    VisualsMayHaveChanged(wasOn);
+}
+
+// Tells the program when the visuals went off or on, and repaints.
+void WindowOutput::VisualsMayHaveChanged(bool wasOn) {
+    if (visualsOn() == wasOn) return;
+    gtk_widget_queue_draw(area_);
+    if (visualsAsked_) visualsAsked_(visualsOn());
 }
 
 void WindowOutput::AskQuit() {
@@ -317,6 +352,11 @@ void WindowOutput::OnMenuFullScreen(GtkMenuItem*, gpointer self) {
     static_cast<WindowOutput*>(self)->ToggleFullScreen();
 }
 
+void WindowOutput::OnMenuVisuals(GtkMenuItem*, gpointer self) {
+    auto& output = *static_cast<WindowOutput*>(self);
+    Guarded(output.reporter_, [&] { output.ToggleVisuals(); return 0; }, 0);
+}
+
 void WindowOutput::OnMenuQuit(GtkMenuItem*, gpointer self) {
     auto& output = *static_cast<WindowOutput*>(self);
     Guarded(output.reporter_, [&] { output.AskQuit(); return 0; }, 0);
@@ -325,6 +365,9 @@ void WindowOutput::OnMenuQuit(GtkMenuItem*, gpointer self) {
 gboolean WindowOutput::OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) {
     auto& output = *static_cast<WindowOutput*>(self);
     output.fullScreen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    bool wasOn = output.visualsOn();
+    output.minimised_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    Guarded(output.reporter_, [&] { output.VisualsMayHaveChanged(wasOn); return 0; }, 0);
     return FALSE;
 }
 

@@ -4,9 +4,12 @@
 // limits) and tells the resize listener, which sends 'swin'.
 //
 // Keys: F11, f and a double-click toggle full screen; o asks for the settings;
-// q asks to quit, and so does Escape (which first leaves full screen when in
-// it) and closing the window. A right-click opens a menu of the same.
-// The program decides what asking means through the two callbacks.
+// v turns the visuals off and on; q asks to quit, and so does Escape (which
+// first leaves full screen when in it) and closing the window. A right-click
+// opens a menu of the same. Minimising the window turns the visuals off until
+// it is restored (and they were on). While they are off the window is black
+// with a one-line hint. The program decides what each request means through
+// the callbacks.
 //
 // Host's thread only, with the GLib main loop running for events and painting.
 #pragma once
@@ -55,6 +58,14 @@ class WindowOutput final : public VisualOutput {
     // window then only hides it).
     void SetSettingsRequestHandler(std::function<void()> handler) { settingsAsked_ = std::move(handler); }
     void SetQuitRequestHandler(std::function<void()> handler) { quitAsked_ = std::move(handler); }
+    // Told each time the visuals should go off (false) or on (true): by the v
+    // key, the menu, or minimising and restoring the window.
+    void SetVisualsRequestHandler(std::function<void(bool on)> handler) { visualsAsked_ = std::move(handler); }
+
+    // The person's choice (v, the menu), whatever the window's state.
+    void ToggleVisuals();
+    // Whether the visuals are on now: chosen so, and the window not minimised.
+    bool visualsOn() const { return visualsChosen_ && !minimised_; }
 
     // A small line drawn over the frame's bottom left corner (not in
     // snapshots), such as the progress of reading subtitles; nullopt: none.
@@ -99,6 +110,8 @@ class WindowOutput final : public VisualOutput {
     static void OnMenuSettings(GtkMenuItem*, gpointer self);
     static void OnMenuFullScreen(GtkMenuItem*, gpointer self);
     static void OnMenuQuit(GtkMenuItem*, gpointer self);
+    static void OnMenuVisuals(GtkMenuItem*, gpointer self);
+    void VisualsMayHaveChanged(bool wasOn);
     static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
 
     WindowFrameBuffer buffer_;
@@ -108,12 +121,16 @@ class WindowOutput final : public VisualOutput {
     GtkWindow* window_ = nullptr; // destroyed with the output
     GtkWidget* area_ = nullptr;   // owned by the window
     GtkWidget* menu_ = nullptr;   // the right-click menu, destroyed with the area
+    GtkWidget* visualsItem_ = nullptr; // the menu's item for the visuals, owned by the menu
     bool fullScreen_ = false;
+    bool visualsChosen_ = true;
+    bool minimised_ = false;
     std::optional<WindowSize> failedSize_; // the last size no buffer could be made for
     std::function<void()> resized_;
     std::function<void()> settingsAsked_;
     std::function<void()> quitAsked_;
     std::optional<std::string> statusLine_;
+    std::function<void(bool)> visualsAsked_;
 };
 
 } // namespace zt::host

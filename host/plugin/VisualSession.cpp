@@ -29,11 +29,15 @@ OSStatus VisualSession::SendAndCheck(OSType message, VisualPluginMessageInfo& in
 }
 
 void VisualSession::Show() {
+    if (shown_) return;
     VisualPluginMessageInfo info{};
     info.showWindowMessage.port = output_.port();
     info.showWindowMessage.drawRect = output_.drawRect();
     info.showWindowMessage.options = 0;
     SendAndCheck(kVisualPluginShowWindowMessage, info);
+    // Shown again: the plug-in forgot the song on 'hide'.
+    if (everShown_ && song_) SendSong(playing_ ? kVisualPluginPlayMessage : kVisualPluginChangeTrackMessage, &*song_);
+    everShown_ = true;
     shown_ = true;
     shownAt_ = MonotonicNow();
     nextFrame_ = shownAt_;
@@ -119,6 +123,7 @@ void VisualSession::SendSong(OSType message, const Song* song) {
 void VisualSession::SongPlays(const Song& song) {
     Narrate("play  ", &song);
     SendSong(kVisualPluginPlayMessage, &song);
+    song_ = song;
     playing_ = true;
     output_.SetSong(song);
     if (overlay_ != nullptr) overlay_->SongChanged(song, output_.drawRect(), sinceShow());
@@ -127,6 +132,7 @@ void VisualSession::SongPlays(const Song& song) {
 void VisualSession::SongChanges(const Song& song) {
     Narrate("change", &song);
     SendSong(kVisualPluginChangeTrackMessage, &song);
+    song_ = song;
     output_.SetSong(song);
     if (overlay_ != nullptr) overlay_->SongChanged(song, output_.drawRect(), sinceShow());
 }
@@ -146,6 +152,7 @@ void VisualSession::SongResumes() {
 void VisualSession::SongStops() {
     Narrate("stop  ", nullptr);
     SendSong(kVisualPluginStopMessage, nullptr);
+    song_.reset();
     playing_ = false;
     output_.SetSong(std::nullopt);
     if (overlay_ != nullptr) overlay_->SongStopped();

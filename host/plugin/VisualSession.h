@@ -3,11 +3,15 @@
 // the plug-in asked for idle messages), 'swin' when the output's size changes,
 // the song messages as the song source reports them (the output is told the
 // song too), 'cnfg' when the person asks for the settings, and 'hide' at the end.
+// The visuals may be turned off ('hide': no frames, no timer) and on again
+// ('show') any number of times; on again, the song that plays is told afresh,
+// as the plug-in forgets it on 'hide'.
 //
 // Host's thread only; frames run from the GLib main loop.
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <ostream>
 
 #include "DeadlineTimer.h"
@@ -32,10 +36,11 @@ class VisualSession final : public SongListener {
     // before Show; the overlay outlives the session.
     void SetTitleOverlay(SongTitleOverlay* overlay) { overlay_ = overlay; }
 
-    // 'show'; the first frame is due at once.
+    // 'show'; the first frame is due at once. Nothing while shown.
     void Show();
-    // Frames stop, the output finishes, 'hide'. Once; nothing before Show.
+    // Frames stop, the output finishes, 'hide'. Nothing while hidden.
     void Hide();
+    bool shown() const { return shown_; }
     // 'cnfg': the plug-in shows its settings window. Shown or not, as the
     // settings window lives apart from the visualizer; unimpErr without
     // sending anything when the plug-in registered no settings.
@@ -67,7 +72,9 @@ class VisualSession final : public SongListener {
     MonotonicTime shownAt_{0};
     MonotonicTime nextFrame_{0};
     bool shown_ = false;
+    bool everShown_ = false;
     bool playing_ = false;
+    std::optional<Song> song_; // the song told last, until it stops
     long frames_ = 0;
     UInt32 timeStamp_ = 0;
     // The records a message points to live here, valid for the call.

@@ -134,5 +134,44 @@ TEST_F(Session, SendsNoIdleMessagesToAPluginThatDidNotAskForThem) {
     EXPECT_EQ(Skeleton(), (Kinds{"'init'", "'show'", "'swin'", "'vply'", "'vstp'", "finish", "'hide'", "'clr '"}));
 }
 
+// Visuals off and on again: no frames (and no timer) while off, songs still
+// followed, and on again the plug-in hears 'show' and then the song that plays
+// now, since it forgot the last one on 'hide'. Turning off twice or on twice
+// sends nothing more.
+TEST_F(Session, VisualsOffSendNoFramesAndOnAgainTellTheSongAfresh) {
+    PluginConnection connection(&test::FakeEntry, scratch / "Fake.so", reporter,
+                                [this](std::string_view) { return scratch / "named-data"; });
+    ASSERT_FALSE(connection.Register());
+    ASSERT_FALSE(connection.InitialiseVisual());
+    auto runFor = [](double seconds) {
+        GMainLoop* loop = g_main_loop_new(nullptr, false);
+        DeadlineTimer end([loop] { g_main_loop_quit(loop); });
+        end.ArmAt(MonotonicNow() + std::chrono::microseconds(std::llround(seconds * 1e6)));
+        g_main_loop_run(loop);
+        g_main_loop_unref(loop);
+    };
+    {
+        VisualSession session(connection, output, 100, reporter, nullptr);
+        session.Show();
+        session.SongPlays(Song{"Jazz", "Miles", "Blue", "So What"});
+        runFor(0.1);
+        session.Hide();
+        session.Hide();
+        EXPECT_FALSE(session.shown());
+        long frames = output.frames;
+        session.SongChanges(Song{"Rock", "Loud", "Thunder", "Anthem"});
+        runFor(0.2);
+        EXPECT_EQ(output.frames, frames) << "no frames while the visuals are off";
+        session.Show();
+        session.Show();
+        runFor(0.1);
+        EXPECT_GT(output.frames, frames);
+    }
+    connection.CleanUp();
+    EXPECT_EQ(Skeleton(), (Kinds{"'init'", "'show'", "'vply'", "finish", "'hide'", "'ctrk'", "'show'", "'vply'",
+                                 "finish", "'hide'", "'clr '"}));
+    EXPECT_EQ(fake.titles, (Kinds{"So What", "Anthem", "Anthem"}));
+}
+
 } // namespace
 } // namespace zt::host

@@ -23,6 +23,7 @@ using test::FakePlugin;
 using test::PaintedBy;
 using test::PressButton;
 using test::PressKey;
+using test::SpinFor;
 using test::SpinUntil;
 
 bool SameRect(const Rect& a, const Rect& b) {
@@ -84,6 +85,12 @@ class Window : public testing::Test {
         output->SetQuitRequestHandler([this] {
             ++quitAsked;
             g_main_loop_quit(loop);
+        });
+        output->SetVisualsRequestHandler([this](bool on) {
+            if (on)
+                session->Show();
+            else
+                session->Hide();
         });
         connection.emplace(&test::FakeEntry, scratch / "Fake.so", reporter,
                            [](std::string_view) { return std::nullopt; });
@@ -235,6 +242,67 @@ TEST_F(Window, KeysAndTheMenuAskForSettingsAndQuit) {
     EXPECT_EQ(settingsAsked, 1);
     gtk_menu_item_activate(MenuItem(output->drawingArea(), "Quit"));
     EXPECT_EQ(quitAsked, 1);
+}
+
+// The window system telling the window it was minimised or restored.
+void SetMinimised(GtkWindow* window, bool minimised) {
+    GdkEventWindowState event{};
+    event.type = GDK_WINDOW_STATE;
+    event.window = gtk_widget_get_window(GTK_WIDGET(window));
+    event.changed_mask = GDK_WINDOW_STATE_ICONIFIED;
+    event.new_window_state = minimised ? GDK_WINDOW_STATE_ICONIFIED : GdkWindowState(0);
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(window, "window-state-event", &event, &handled);
+}
+
+// v, the menu item and minimising turn the visuals off ('hide', no frames, a
+// black window) and on again ('show', frames). Minimised and restored, the
+// visuals stay off when the person had turned them off.
+TEST_F(Window, VTheMenuAndMinimisingTurnTheVisualsOffAndOn) {
+    Open();
+    if (IsSkipped()) return;
+    auto frames = [&] { return Count("'vrnd'") + Count("'null'"); };
+    auto expectOff = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_FALSE(output->visualsOn());
+        EXPECT_FALSE(session->shown());
+        EXPECT_EQ(fake.messages.back(), "'hide'");
+        long before = frames();
+        SpinFor(std::chrono::milliseconds(150));
+        EXPECT_EQ(frames(), before) << "no frames while off";
+        EXPECT_GT(PaintedBy(output->drawingArea()).ShareNear(0x000000), 0.9) << "a black window";
+    };
+    auto expectOn = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(output->visualsOn());
+        EXPECT_TRUE(session->shown());
+        long before = frames();
+        EXPECT_TRUE(SpinUntil([&] { return frames() > before; })) << "frames again";
+    };
+    ASSERT_TRUE(SpinUntil([&] { return frames() > 0; }));
+
+    PressKey(GTK_WIDGET(output->window()), GDK_KEY_v);
+    expectOff("v");
+    ASSERT_NE(MenuItem(output->drawingArea(), "Show Visuals (v)"), nullptr);
+    gtk_menu_item_activate(MenuItem(output->drawingArea(), "Show Visuals (v)"));
+    expectOn("the menu");
+    gtk_menu_item_activate(MenuItem(output->drawingArea(), "Hide Visuals (v)"));
+    expectOff("the menu");
+    PressKey(GTK_WIDGET(output->window()), GDK_KEY_V);
+    expectOn("V");
+
+    SetMinimised(output->window(), true);
+    expectOff("minimised");
+    SetMinimised(output->window(), false);
+    expectOn("restored");
+
+    PressKey(GTK_WIDGET(output->window()), GDK_KEY_v);
+    SetMinimised(output->window(), true);
+    SetMinimised(output->window(), false);
+    expectOff("turned off, minimised and restored");
+    EXPECT_EQ(Count("'show'"), 4);
+    EXPECT_EQ(Count("'hide'"), 4);
+    EXPECT_EQ(reporter.misuseCount(), 0) << said.str();
 }
 
 TEST_F(Window, ConfigureIsRefusedForAPluginWithoutSettings) {
