@@ -4,6 +4,7 @@
 // thread during the frames is counted. The movie's decoder thread and the
 // play-list builder allocate as they like; they are other threads.
 #include "AllocationCounter.h"
+#include "PascalString.h"
 #include "TestHost.h"
 
 #include "Files.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -194,6 +196,47 @@ TEST(AllocationCounter, SeesTheBundlesAllocationsOnThisThreadOnly) {
     EXPECT_EQ(zt::test::StopCountingAllocations(), 0);
     other.join();
     host.Send(FourCC("hide"));
+}
+
+// Visuals off and on many times, with song changes while shown and while
+// hidden, through the real bundle: every showing draws the movie again, and
+// the sanitizer builds see no leak and no race over the cycles (the soak
+// benchmark runs a thousand and measures memory).
+TEST(ShowHide, CyclesWithSongChangesShowTheMovieEveryTime) {
+    TestHost host;
+    Screen screen(160, 120);
+    VisualPluginMessageInfo show = PrepareShow(host, MovieFolder(), screen);
+    ASSERT_FALSE(HasFailure());
+    ITTrackInfo tracks[2]{};
+    ITStreamInfo stream{};
+    const char* genres[] = {"Jazz", "Rock"};
+    for (int i = 0; i < 2; ++i) {
+        zt::test::SetPascal(tracks[i].genre, genres[i]);
+        zt::test::SetPascal(tracks[i].name, std::string("Song ") + genres[i]);
+    }
+    auto tell = [&](OSType message, int song) {
+        VisualPluginMessageInfo info{};
+        info.playMessage.trackInfo = &tracks[song];
+        info.playMessage.streamInfo = &stream;
+        return host.Send(message, &info);
+    };
+    ASSERT_EQ(tell(FourCC("vply"), 0), noErr);
+    for (int cycle = 0; cycle < 40; ++cycle) {
+        SCOPED_TRACE(cycle);
+        std::fill(screen.pixels.begin(), screen.pixels.end(), kBackground);
+        ASSERT_EQ(host.Send(FourCC("show"), &show), noErr);
+        ASSERT_EQ(tell(FourCC("ctrk"), (cycle + 1) % 2), noErr);
+        VisualPluginMessageInfo frame{};
+        bool shown = false;
+        for (int i = 0; i < 400 && !shown; ++i) {
+            ASSERT_EQ(host.Send(FourCC("vrnd"), &frame), noErr);
+            shown = screen.ShowsMovie();
+            if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(shown) << "the movie is drawn after showing again";
+        ASSERT_EQ(host.Send(FourCC("hide")), noErr);
+        ASSERT_EQ(tell(FourCC("ctrk"), cycle % 2), noErr); // hidden: heard, nothing to do
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, FrameAllocations,
