@@ -26,6 +26,7 @@
 #include "PluginConnection.h"
 #include "Reporter.h"
 #include "VisualSession.h"
+#include "ZoetropicaContract.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ void ShowHideCycles(benchmark::State& state) {
     }
     FSRef ref{};
     FSPathMakeRef(reinterpret_cast<const UInt8*>(movies.c_str()), &ref, nullptr);
-    connection.namedData()->Set("Movies Folder", std::span<const uint8_t>(ref.hidden, sizeof ref.hidden));
+    connection.namedData()->Set(kMoviesFolderDataName, std::span<const uint8_t>(ref.hidden, sizeof ref.hidden));
     auto output = OffscreenOutput::Make(160, 90, std::nullopt, reporter);
     const Song songs[] = {{"Jazz", "Miles", "Blue", "So What"}, {"Rock", "Loud", "Thunder", "Anthem"}};
 
