@@ -524,12 +524,20 @@ TEST_F(Program, AFolderRemovedWhilePlayingEndsInTheNotice) {
     fs::create_directories(folder);
     MakeMovie("--color red --size 96x54 --duration 1", folder / "a.mp4");
     fs::copy_file(folder / "a.mp4", folder / "b.mp4");
-    std::thread remover([folder] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    // Removed once the program shows the movies (its first snapshot is written).
+    fs::path shotsFolder = home / "shots";
+    std::thread remover([folder, shotsFolder] {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        auto shown = [&] {
+            std::error_code ec;
+            return fs::directory_iterator(shotsFolder, ec) != fs::directory_iterator();
+        };
+        while (std::chrono::steady_clock::now() < deadline && !shown())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         fs::remove_all(folder);
     });
-    Outcome outcome = Run({"--movies", folder.string(), "--duration", "4.5", "--size", "96x54", "--out",
-                           (home / "shots").string(), "--snapshot-every", "0.5", "--play", "order"});
+    Outcome outcome = Run({"--movies", folder.string(), "--duration", "5", "--size", "96x54", "--out",
+                           shotsFolder.string(), "--snapshot-every", "0.5", "--play", "order"});
     remover.join();
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     std::vector<fs::path> shots = Snapshots(home / "shots");
