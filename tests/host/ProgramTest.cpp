@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -524,25 +526,26 @@ TEST_F(Program, AFolderRemovedWhilePlayingEndsInTheNotice) {
     fs::create_directories(folder);
     MakeMovie("--color red --size 96x54 --duration 1", folder / "a.mp4");
     fs::copy_file(folder / "a.mp4", folder / "b.mp4");
-    // Removed once the program shows the movies (its first snapshot is written).
+    // Removed once a snapshot shows the movie playing.
     fs::path shotsFolder = home / "shots";
-    std::thread remover([folder, shotsFolder] {
+    std::atomic<bool> sawRed = false;
+    std::thread remover([&sawRed, folder, shotsFolder] {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        auto shown = [&] {
+        while (std::chrono::steady_clock::now() < deadline && !sawRed) {
             std::error_code ec;
-            return fs::directory_iterator(shotsFolder, ec) != fs::directory_iterator();
-        };
-        while (std::chrono::steady_clock::now() < deadline && !shown())
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (fs::directory_iterator it(shotsFolder, ec), end; !ec && it != end; it.increment(ec))
+                if (LoadPng(it->path()).ShareNear(0xff0000) > 0.9) sawRed = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         fs::remove_all(folder);
     });
-    Outcome outcome = Run({"--movies", folder.string(), "--duration", "5", "--size", "96x54", "--out",
+    Outcome outcome = Run({"--movies", folder.string(), "--duration", "6", "--size", "96x54", "--out",
                            shotsFolder.string(), "--snapshot-every", "0.5", "--play", "order"});
     remover.join();
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     std::vector<fs::path> shots = Snapshots(home / "shots");
     ASSERT_GE(shots.size(), 6u) << outcome.out;
-    EXPECT_GT(LoadPng(shots.front()).ShareNear(0xff0000), 0.9) << "red while the folder is there";
+    EXPECT_TRUE(sawRed) << "red while the folder is there";
     EXPECT_GT(LoadPng(shots.back()).ShareNear(0xffffff), 0.6) << "the notice at the end";
 }
 
