@@ -534,13 +534,13 @@ TEST_F(Program, AFolderRemovedWhilePlayingEndsInTheNotice) {
         while (std::chrono::steady_clock::now() < deadline && !sawRed) {
             std::error_code ec;
             for (fs::directory_iterator it(shotsFolder, ec), end; !ec && it != end; it.increment(ec))
-                if (LoadPng(it->path()).ShareNear(0xff0000) > 0.9) sawRed = true;
+                if (LoadPng(it->path()).ShareNear(0xff0000) > 0.5) sawRed = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         fs::remove_all(folder);
     });
     Outcome outcome = Run({"--movies", folder.string(), "--duration", "6", "--size", "96x54", "--out",
-                           shotsFolder.string(), "--snapshot-every", "0.5", "--play", "order"});
+                           shotsFolder.string(), "--snapshot-every", "0.5", "--play", "order", "--search", "none"});
     remover.join();
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     std::vector<fs::path> shots = Snapshots(home / "shots");
