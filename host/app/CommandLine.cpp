@@ -33,7 +33,7 @@ std::optional<int> WholeNumber(std::string_view text) {
     return value;
 }
 
-using Setter = std::function<std::optional<std::string>(Options&, const std::string&)>;
+using Setter = OptionSetter;
 
 std::optional<std::string> Seconds(std::optional<double>& into, const std::string& option,
                                    const std::string& value) {
@@ -51,8 +51,27 @@ std::optional<std::string> OnOff(bool& into, const std::string& option, const st
     return std::nullopt;
 }
 
-const std::map<std::string, Setter, std::less<>>& ValueOptions() {
-    static const std::map<std::string, Setter, std::less<>> options{
+// A yes/no option: given alone on the command line it means yes; as a value
+// (in the configuration file, or --name=no) yes/no, true/false, on/off or 1/0.
+Setter Flag(bool Options::*field, std::string option) {
+    return [field, option](Options& o, const std::string& v) -> std::optional<std::string> {
+        static const std::map<std::string, bool, std::less<>> words{
+            {"yes", true}, {"true", true}, {"on", true}, {"1", true},
+            {"no", false}, {"false", false}, {"off", false}, {"0", false}};
+        auto word = words.find(v);
+        if (word == words.end()) return option + " wants yes or no, not \"" + v + "\"";
+        o.*field = word->second;
+        return std::nullopt;
+    };
+}
+
+// Every option by its long name. An option with takesValue false is a flag:
+// alone it means yes. Options the configuration file may hold are every one
+// but those marked commandLineOnly.
+const std::map<std::string, OptionSpec, std::less<>>& OptionTable() {
+    static const std::map<std::string, OptionSpec, std::less<>> options = [] {
+        std::map<std::string, OptionSpec, std::less<>> table;
+        for (auto& [name, setter] : std::initializer_list<std::pair<std::string, Setter>>{
         {"--movies", [](Options& o, const std::string& v) -> std::optional<std::string> {
              if (v.empty()) return "--movies wants a folder";
              o.movies = v;
@@ -202,64 +221,105 @@ const std::map<std::string, Setter, std::less<>>& ValueOptions() {
              o.plugin = v;
              return std::nullopt;
          }},
-    };
+             })
+            table.emplace(name, OptionSpec{true, false, std::move(setter)});
+        struct FlagOption {
+            const char* name;
+            bool Options::*field;
+            bool commandLineOnly;
+        };
+        for (const FlagOption& flag : {FlagOption{"--offscreen", &Options::offscreen, false},
+                                       FlagOption{"--fullscreen", &Options::fullscreen, false},
+                                       FlagOption{"--demo", &Options::demo, true},
+                                       FlagOption{"--no-config", &Options::noConfig, true},
+                                       FlagOption{"--help", &Options::help, true},
+                                       FlagOption{"--version", &Options::version, true}})
+            table.emplace(flag.name, OptionSpec{false, flag.commandLineOnly,
+                                                Flag(flag.field, flag.name)});
+        return table;
+    }();
     return options;
 }
 
 } // namespace
 
-ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
-    ParsedCommandLine parsed;
-    auto fail = [&](std::string message) {
-        parsed.error = std::move(message);
-        return parsed;
-    };
+Expected<std::vector<Choice>> ReadCommandLine(std::span<const std::string> args) {
+    std::vector<Choice> choices;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            parsed.options.help = true;
-            continue;
-        }
-        if (arg == "--version") {
-            parsed.options.version = true;
-            continue;
-        }
-        if (arg == "--demo") {
-            parsed.options.demo = true;
-            continue;
-        }
-        if (arg == "--offscreen") {
-            parsed.options.offscreen = true;
-            continue;
-        }
-        if (arg == "--fullscreen") {
-            parsed.options.fullscreen = true;
-            continue;
-        }
-        std::string name = arg;
+        std::string name = arg == "-h" ? "--help" : arg;
         std::optional<std::string> value;
         if (size_t equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string::npos) {
             name = arg.substr(0, equals);
             value = arg.substr(equals + 1);
         }
-        auto option = ValueOptions().find(name);
-        if (option == ValueOptions().end()) {
-            if (arg.rfind("-", 0) == 0 && arg.size() > 1) return fail("unknown option " + arg);
-            return fail("unexpected argument \"" + arg + "\"");
+        auto option = OptionTable().find(name);
+        if (option == OptionTable().end()) {
+            if (arg.rfind("-", 0) == 0 && arg.size() > 1) return Failure{"unknown option " + arg};
+            return Failure{"unexpected argument \"" + arg + "\""};
         }
+        if (!value && !option->second.takesValue) value = "yes";
         if (!value) {
-            if (i + 1 >= args.size()) return fail(name + " needs a value");
+            if (i + 1 >= args.size()) return Failure{name + " needs a value"};
             value = args[++i];
         }
-        if (auto problem = option->second(parsed.options, *value)) return fail(*problem);
+        choices.push_back(Choice{std::move(name), std::move(*value), 0});
     }
-    const Options& o = parsed.options;
+    return choices;
+}
+
+const OptionSpec* FindOption(std::string_view name) {
+    auto option = OptionTable().find(name);
+    return option == OptionTable().end() ? nullptr : &option->second;
+}
+
+std::vector<std::string> ConfigurationKeys() {
+    std::vector<std::string> keys;
+    for (const auto& [name, spec] : OptionTable())
+        if (!spec.commandLineOnly) keys.push_back(name.substr(2));
+    return keys;
+}
+
+std::optional<std::string> ApplyChoice(Options& options, const Choice& choice) {
+    const OptionSpec* option = FindOption(choice.name);
+    if (option == nullptr) return "unknown option " + choice.name;
+    return option->set(options, choice.value);
+}
+
+bool ChoicesConflict(std::string_view a, std::string_view b) {
+    // Each group chooses one thing: a later choice of the group replaces an
+    // earlier one from another source.
+    static const std::vector<std::vector<std::string_view>> groups{
+        {"--songs", "--mpd", "--player"}, {"--offscreen", "--fullscreen"}, {"--offscreen", "--monitor"}};
+    if (a == b) return false;
+    return std::any_of(groups.begin(), groups.end(), [&](const auto& group) {
+        return std::find(group.begin(), group.end(), a) != group.end() &&
+               std::find(group.begin(), group.end(), b) != group.end();
+    });
+}
+
+std::optional<std::string> CheckChoicesTogether(const Options& o) {
     if (o.snapshotEverySeconds && !o.outDir && !o.demo)
-        return fail("--snapshot-every needs --out DIR, the folder for the snapshots");
+        return "--snapshot-every needs --out DIR, the folder for the snapshots";
     if (int(o.songs.has_value()) + int(o.mpd.has_value()) + int(o.player.has_value()) > 1)
-        return fail("--songs, --mpd and --player each choose where songs come from: give one");
+        return "--songs, --mpd and --player each choose where songs come from: give one";
     if (o.offscreen && (o.fullscreen || o.monitor))
-        return fail("--fullscreen and --monitor are for the window, not --offscreen");
+        return "--fullscreen and --monitor are for the window, not --offscreen";
+    return std::nullopt;
+}
+
+ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
+    ParsedCommandLine parsed;
+    Expected<std::vector<Choice>> choices = ReadCommandLine(args);
+    if (!choices) {
+        parsed.error = choices.error();
+        return parsed;
+    }
+    for (const Choice& choice : choices.value()) {
+        if ((parsed.error = ApplyChoice(parsed.options, choice))) return parsed;
+    }
+    parsed.error = CheckChoicesTogether(parsed.options);
+    parsed.choices = std::move(choices.value());
     return parsed;
 }
 
@@ -297,9 +357,9 @@ Movies and choices:
                           chapters; off: at its beginning
 The plug-in keeps no choices between runs but the folder: --search, --play,
 --match, --change-with-song, --start-at-match and --choose-folder are made in
-its settings window, as you would. For the plug-in's classic behaviour give
---search none --text-from tracks --change-with-song off --start-at-match off
---title off.
+its settings window, as you would (without showing it). For the plug-in's
+classic behaviour give --search none --text-from tracks --change-with-song off
+--start-at-match off --title off.
 
 Songs (the first that applies):
   --songs FILE            a scripted song list (see below)
@@ -341,6 +401,7 @@ Other:
   --demo                  play the demo movie folder with the demo song list,
                           searching by browse; offscreen it writes snapshots to
                           a new folder (or --out DIR); it keeps no settings
+  --no-config             neither read nor write the configuration file
   -h, --help              this text
   --version               the program's version
 
@@ -356,6 +417,17 @@ EVENT is play, change, pause, resume or stop; play and change name the song:
   20  pause
   22  resume
   30  stop
+
+Configuration file: $XDG_CONFIG_HOME/zoetropica/zoetropica.conf (default
+~/.config/zoetropica/zoetropica.conf) holds any option but --help, --version,
+--demo and --no-config by its long name, one a line under [zoetropica]:
+  [zoetropica]
+  search=or
+  match=genre,artist
+  size=1280x720
+  fullscreen=yes
+The command line counts more than the file; a line the program cannot take is
+reported with its number and left out. The demo neither reads nor writes it.
 
 The plug-in's stored settings live in $XDG_CONFIG_HOME/zoetropica/ (default
 ~/.config/zoetropica/). Its log goes to standard error, or to the file named

@@ -3,10 +3,14 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "Expected.h"
 
 #include "PlaybackOptions.h"
 
@@ -50,18 +54,55 @@ struct Options {
     std::optional<std::string> mpd;               // HOST[:PORT]
     std::optional<std::string> player;            // an MPRIS player's name
     bool demo = false;
+    bool noConfig = false;                        // the configuration file is neither read nor written
     bool help = false;
     bool version = false;
 };
 
+// One option as given: its long name ("--search"), its value ("yes" for a flag
+// given alone) and, from the configuration file, its line (0 elsewhere).
+struct Choice {
+    std::string name;
+    std::string value;
+    int line = 0;
+};
+
+// Sets the option's field from its value, or says what is wrong with the value.
+using OptionSetter = std::function<std::optional<std::string>(Options&, const std::string&)>;
+
+struct OptionSpec {
+    bool takesValue;      // false: a flag, "yes" when given alone
+    bool commandLineOnly; // not a key of the configuration file (--help, --demo, ...)
+    OptionSetter set;
+};
+
+// The option of that long name ("--fps"), or nullptr.
+const OptionSpec* FindOption(std::string_view name);
+// The keys the configuration file may hold: every option's long name without
+// "--", but the command-line-only ones; sorted.
+std::vector<std::string> ConfigurationKeys();
+
+// args: the arguments after the program's name. Options take their value as the
+// next argument or after '=' (--fps=25); a flag takes one only after '='. The
+// choices in order, or the first unknown option or missing value.
+Expected<std::vector<Choice>> ReadCommandLine(std::span<const std::string> args);
+// Sets the choice into the options, or says why its value is not taken.
+std::optional<std::string> ApplyChoice(Options& options, const Choice& choice);
+// True when two options choose the same thing in different ways (--songs and
+// --mpd, --offscreen and --fullscreen): given in one place both are an error,
+// given in two the one that counts more replaces the other.
+bool ChoicesConflict(std::string_view a, std::string_view b);
+// The problem of options that do not go together, once all are applied.
+std::optional<std::string> CheckChoicesTogether(const Options& options);
+
 // The options, or the usage error to print (then exit 2).
 struct ParsedCommandLine {
     Options options;
+    std::vector<Choice> choices; // as given, when there is no error
     std::optional<std::string> error;
 };
 
-// args: the arguments after the program's name. Options take their value as the
-// next argument or after '=' (--fps=25).
+// The command line read, applied in order and checked.
 ParsedCommandLine ParseCommandLine(std::span<const std::string> args);
 
 std::string HelpText();

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include "CommandLine.h"
+#include "ConfigurationFile.h"
 #include "DeadlineTimer.h"
 #include "ExitCodes.h"
 #include "Files.h"
@@ -423,16 +424,43 @@ int Play(Options options, bool windowed, std::vector<SongEvent> events, std::ost
     return run.signal != 0 ? 128 + run.signal : kExitDone;
 }
 
+// The options of the command line over those of the configuration file (when
+// it is read), its problems reported line by line; nullopt after a usage error.
+std::optional<Options> GatherOptions(std::span<const std::string> args, std::ostream& err,
+                                     Reporter& reporter) {
+    auto usage = [&](const std::string& message) -> std::optional<Options> {
+        err << "zoetropica: " << message << "\nTry 'zoetropica --help' for more.\n";
+        return std::nullopt;
+    };
+    Expected<std::vector<Choice>> commandLine = ReadCommandLine(args);
+    if (!commandLine) return usage(commandLine.error());
+    Options alone;
+    for (const Choice& choice : commandLine.value())
+        if (std::optional<std::string> problem = ApplyChoice(alone, choice)) return usage(*problem);
+    // The demo and a run that asks for none keep to the program's own defaults.
+    Configuration configuration;
+    std::filesystem::path file = ConfigurationFilePath();
+    bool readsFile = !alone.noConfig && !alone.demo && !alone.help && !alone.version;
+    if (readsFile) configuration = ReadConfiguration(file);
+    ParsedCommandLine parsed = CombineChoices(configuration, commandLine.value());
+    for (const ConfigurationProblem& problem : configuration.problems)
+        reporter.Error(file.string() + (problem.line > 0 ? ", line " + std::to_string(problem.line) : "") +
+                       ": " + problem.message + (problem.line > 0 ? "; the line is left out" : "; the file is left out"));
+    if (parsed.error) {
+        bool fileCounts = std::any_of(parsed.choices.begin(), parsed.choices.end(),
+                                      [](const Choice& choice) { return choice.line > 0; });
+        return usage(*parsed.error + (fileCounts ? " (with the choices of " + file.string() + ")" : ""));
+    }
+    return parsed.options;
+}
+
 } // namespace
 
 int RunProgram(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     Reporter reporter(err);
-    ParsedCommandLine parsed = ParseCommandLine(args);
-    if (parsed.error) {
-        err << "zoetropica: " << *parsed.error << "\nTry 'zoetropica --help' for more.\n";
-        return kExitUsage;
-    }
-    Options options = parsed.options;
+    std::optional<Options> gathered = GatherOptions(args, err, reporter);
+    if (!gathered) return kExitUsage;
+    Options options = std::move(*gathered);
     if (options.help) {
         out << HelpText();
         return kExitDone;

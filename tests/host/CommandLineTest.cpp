@@ -93,6 +93,8 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_FALSE(classic.playback.hardwareDecoding);
     EXPECT_EQ(Parse({"--fit", "fill", "--transition", "1.25"}).options.playback.fit, movies::PictureFit::fill);
     EXPECT_DOUBLE_EQ(Parse({"--transition", "1.25"}).options.playback.transitionSeconds, 1.25);
+    EXPECT_TRUE(Parse({"--no-config"}).options.noConfig);
+    EXPECT_FALSE(Parse({"--fullscreen", "--fullscreen=no"}).options.fullscreen);
 }
 
 struct UsageCase {
@@ -141,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{{"--hardware-decoding", "yes"}, "--hardware-decoding wants on or off"},
                     UsageCase{{"--songs", "s", "--mpd", "h"}, "give one"},
                     UsageCase{{"--mpd", "h", "--player", "vlc"}, "give one"},
-                    UsageCase{{"--offscreen", "--fullscreen"}, "not --offscreen"}));
+                    UsageCase{{"--offscreen", "--fullscreen"}, "not --offscreen"},
+                    UsageCase{{"--fullscreen=maybe"}, "--fullscreen wants yes or no"}));
 
 TEST(CommandLine, HelpNamesEveryOptionAndTheExitCodes) {
     std::string help = HelpText();
@@ -152,6 +155,7 @@ TEST(CommandLine, HelpNamesEveryOptionAndTheExitCodes) {
                                "--change-with-song", "--start-at-match", "--title",
                                "--text-from", "--search none --text-from tracks",
                                "--fit", "--transition", "--hardware-decoding",
+                               "--no-config", "zoetropica.conf",
                                "Exit codes"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }

@@ -427,6 +427,49 @@ TEST_F(Program, ARealFolderMatchesByNamesAndFilesBesideTheMoviesWithProgress) {
     for (int size : ListSizes(classic.log.substr(outcome.log.size()))) EXPECT_EQ(size, 3) << classic.log;
 }
 
+// The configuration file's choices count unless the command line says otherwise
+// or --no-config leaves the file out; a line the program cannot take is
+// reported with its number and the run goes on.
+TEST_F(Program, TheConfigurationFileCountsUnlessTheCommandLineSaysOtherwise) {
+    fs::path songs = Songs("0 play Rock | Loud | Thunder | Anthem\n"
+                           "0.5 change Folk | Quiet | Meadow | Lullaby\n"
+                           "1.0 change Polka | Nobody | Nowhere | Nothing\n"
+                           "1.5 stop\n");
+    fs::path file = home / "XDG_CONFIG_HOME/zoetropica/zoetropica.conf";
+    fs::create_directories(file.parent_path());
+    WriteText(file, "[zoetropica]\nsearch=browse\nplay=order\nthis line means nothing\nsize=96x54\n"
+                    "fps=fast\n");
+    struct RunCase {
+        const char* what;
+        std::vector<std::string> extra;
+        std::vector<int> lastSizes; // the last three play lists
+        bool readsFile;
+    } cases[] = {
+        {"the file's browse", {}, {1, 1, 2}, true},
+        {"the command line's none", {"--search", "none"}, {2, 2, 2}, true},
+        {"--no-config", {"--no-config"}, {2, 2, 2}, false},
+    };
+    size_t logSeen = 0;
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args{"--movies", Movies().string(), "--songs", songs.string(), "--out",
+                                      (home / c.what).string(), "--snapshot-every", "5"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        Outcome outcome = Run(args);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        std::vector<int> sizes = ListSizes(outcome.log.substr(logSeen));
+        logSeen = outcome.log.size();
+        ASSERT_GE(sizes.size(), 3u) << outcome.log;
+        EXPECT_EQ(std::vector<int>(sizes.end() - 3, sizes.end()), c.lastSizes) << outcome.log;
+        bool reported = outcome.err.find(file.string() + ", line 4: not a key=value line") != std::string::npos &&
+                        outcome.err.find(file.string() + ", line 6: --fps wants") != std::string::npos;
+        EXPECT_EQ(reported, c.readsFile) << outcome.err;
+        std::vector<fs::path> shots = Snapshots(home / c.what);
+        ASSERT_FALSE(shots.empty());
+        EXPECT_EQ(LoadPng(shots.front()).width, c.readsFile ? 96 : 640) << "size=96x54 from the file";
+    }
+}
+
 // A folder picked in the settings window replaces the stored one: it plays at
 // once and is what the next run finds.
 TEST_F(Program, AFolderChosenInTheSettingsWindowIsPlayedAndKept) {
