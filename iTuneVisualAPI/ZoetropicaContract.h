@@ -22,10 +22,12 @@ inline constexpr unsigned char kMoviesFolderDataKey[] = {13,  'M', 'o', 'v', 'i'
 // The settings window's controls: a signature and a number each. The four
 // check boxes say which song fields the or- and and-searches use; the two
 // pop-ups pick the search method and play mode by item number (from 1); two
-// more check boxes say how playback follows the song.
+// more check boxes say how playback follows the song; a static text shows the
+// folder in use.
 inline constexpr OSType kCheckBoxSignature = FourCC("cbox");
 inline constexpr OSType kPopUpSignature = FourCC("pmnu");
 inline constexpr OSType kPushButtonSignature = FourCC("push");
+inline constexpr OSType kStaticTextSignature = FourCC("stxt");
 enum SettingsControlNumber : SInt32 {
     kGenreControlNumber = 3,
     kArtistControlNumber = 4,
@@ -41,6 +43,7 @@ enum SettingsControlNumber : SInt32 {
     // song starts where the song was found in its text (13).
     kChangeWithSongControlNumber = 12,
     kStartAtMatchControlNumber = 13,
+    kFolderInUseControlNumber = 14, // static text: the movie folder's path
 };
 
 // The search methods, as the criteria record and the search pop-up number

@@ -22,11 +22,11 @@ static const struct {
     int offsetY;
     const char* text;
 } kNoticeLines[] = {
-    {75, "Zoetropica. iTunes visual plug-in for play QT movie."},
+    {75, "Zoetropica: a movie visualizer that plays your movies to your music."},
     {60, "It plays the movies of a folder, picking those whose subtitles name the song."},
     {45, " "},
-    {30, "There is not a movie in selected folder."},
-    {15, "Press the option button, select a folder that has movies."},
+    {30, "There is not a movie in the selected folder."},
+    {15, "Press o (or right-click, Settings) and choose a folder that has movies."},
 };
 
 void RenderVisualPort(VisualPluginData* visualPluginData, CGrafPtr destPort,

@@ -9,6 +9,8 @@
 // reads them.
 #include "SettingsDialog.h"
 
+#include <cstring>
+
 #include "MovieLibrary.h"
 #include "PlayList.h"
 #include "ZoetropicaContract.h"
@@ -23,6 +25,7 @@ static const ControlID kChangeWithSongSettingControlID = {kCheckBoxSignature,
                                                           kChangeWithSongControlNumber};
 static const ControlID kStartAtMatchSettingControlID = {kCheckBoxSignature,
                                                         kStartAtMatchControlNumber};
+static const ControlID kFolderInUseControlID = {kStaticTextSignature, kFolderInUseControlNumber};
 
 // The window and its eight edited controls; NULL until the window is made.
 static WindowRef settingsDialog = NULL;
@@ -34,6 +37,7 @@ static ControlRef search = NULL;
 static ControlRef play = NULL;
 static ControlRef changeWithSong = NULL;
 static ControlRef startAtMatch = NULL;
+static ControlRef folderInUse = NULL; // NULL in a nib without it
 static const EventTypeSpec controlEvent = {kEventClassControl, kEventControlHit};
 
 // The installed handler and the instance record it was installed with: a new
@@ -61,7 +65,23 @@ static OSStatus MakeSettingsDialog(void) {
     GetControlByID(settingsDialog, &kPlaySettingControlID, &play);
     GetControlByID(settingsDialog, &kChangeWithSongSettingControlID, &changeWithSong);
     GetControlByID(settingsDialog, &kStartAtMatchSettingControlID, &startAtMatch);
+    GetControlByID(settingsDialog, &kFolderInUseControlID, &folderInUse);
     return noErr;
+}
+
+// Shows the folder's path in the window, or that there is none yet.
+static void ShowFolderInUse(const FSRef* folderRef) {
+    static const char kNoFolder[] = "No folder chosen yet";
+    static const char kLongPath[] = "A folder whose path is too long to show";
+    UInt8 path[4096];
+    const char* text = kNoFolder;
+    OSStatus status;
+    if (folderInUse == NULL) return;
+    status = FSRefMakePath(folderRef, path, sizeof path);
+    if (status == noErr) text = reinterpret_cast<const char*>(path);
+    else if (status == pathTooLongErr) text = kLongPath;
+    SetControlData(folderInUse, kControlEntireControl, kControlStaticTextTextTag,
+                   Size(std::strlen(text)), text);
 }
 
 static OSStatus BindSettingsHandler(VisualPluginData* visualPluginData) {
@@ -92,6 +112,7 @@ OSStatus OpenSettingsDialog(VisualPluginData* visualPluginData) {
     SetControlValue(play, SInt16(gBuildPlayMovListParamToCntrl.playMode));
     SetControlValue(changeWithSong, gBuildPlayMovListParamToCntrl.isChangeWithSong);
     SetControlValue(startAtMatch, gBuildPlayMovListParamToCntrl.isStartAtMatch);
+    ShowFolderInUse(&visualPluginData->movieFolderRef);
     ShowWindow(settingsDialog);
     return noErr;
 }
@@ -166,8 +187,11 @@ extern "C" ZT_EXPORT OSStatus settingsControlHandler(EventHandlerCallRef inRef, 
             FSSpec chosen;
             theErr = AEGetDescData(&resultDesc, &chosen, sizeof(FSSpec));
             if (theErr == noErr) {
+                FSRef chosenRef;
                 aSpec = chosen;
                 isReLoadMovies = true;
+                // The window shows the folder OK will load.
+                if (FSpMakeFSRef(&aSpec, &chosenRef) == noErr) ShowFolderInUse(&chosenRef);
             }
         }
         AEDisposeDesc(&resultDesc);

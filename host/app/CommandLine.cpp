@@ -334,6 +334,8 @@ PNG snapshots) and follows the music player that is playing.
 
 Movies and choices:
   --movies DIR            store DIR as the plug-in's movie folder, then show it
+                          (a first run without one plays ~/Videos, or the
+                          XDG_VIDEOS_DIR of user-dirs.dirs, when it exists)
   --choose-folder DIR     pick DIR in the plug-in's settings window once shown
   --search METHOD         how a song picks movies: browse (narrow down genre,
                           artist, album, title), or (the default), and, none

@@ -325,6 +325,15 @@ int Play(Options options, bool windowed, std::vector<SongEvent> events, std::ost
         return kExitBadBundle;
     }
     FitSizeToPlugin(options, connection.registration(), reporter);
+    // A first run, with no folder stored and none given, plays the person's own videos.
+    NamedDataStore* stored = connection.namedData();
+    if (!options.movies && !options.demo && stored != nullptr && !stored->Get(kMoviesFolderDataName)) {
+        if (std::optional<std::filesystem::path> videos = UsersVideosFolder()) {
+            reporter.Note("no movie folder chosen yet: playing " + videos->string() +
+                          " (o or the right-click menu opens the settings to choose another)");
+            options.movies = videos;
+        }
+    }
     if (options.movies) {
         if (std::optional<Stop> stop = StoreMovieFolder(connection, *options.movies, reporter)) {
             reporter.Error(stop->message);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 namespace zt::host {
 
@@ -12,5 +13,10 @@ struct ProgramPaths {
 };
 
 ProgramPaths FindProgramPaths();
+
+// The person's own videos folder, for a first run: XDG_VIDEOS_DIR of their
+// user-dirs.dirs, else ~/Videos; none when it is not an existing folder (or is
+// the home folder itself, which xdg-user-dirs uses for "none").
+std::optional<std::filesystem::path> UsersVideosFolder();
 
 } // namespace zt::host

@@ -24,6 +24,7 @@ typedef Ptr* Handle;
 typedef SInt32 Size;
 
 typedef UInt32 OSType;      // four characters in one big word: 'init' is 0x696e6974
+typedef OSType ResType;     // a four-character resource or data tag
 typedef SInt32 OSStatus;
 typedef SInt16 OSErr;
 typedef UInt32 OptionBits;

@@ -60,11 +60,17 @@ enum : OSType {
     typeAEList = FourCC("list"),
     typeFSS = FourCC("fss "),
     typeFSRef = FourCC("fsrf"),
+    kControlStaticTextTextTag = FourCC("text"),
+};
+
+enum : SInt16 {
+    kControlEntireControl = 0,
 };
 
 enum : OSStatus {
     eventParameterNotFoundErr = -9870,
     errUnknownControl = -30584,
+    errDataNotSupported = -30583,
     kIBCarbonRuntimeCantFindNibFile = -10960,
     kIBCarbonRuntimeCantFindObject = -10962,
     errWindowNotFound = -5602,
@@ -153,6 +159,11 @@ OSStatus GetControlID(ControlRef inControl, ControlID* outID);
 WindowRef GetControlOwner(ControlRef inControl);
 SInt16 GetControlValue(ControlRef theControl);
 void SetControlValue(ControlRef theControl, SInt16 newValue); // pinned to the control's range
+// Sets a static text's text (kControlStaticTextTextTag, inSize bytes of UTF-8,
+// no terminator needed) for the whole control. errDataNotSupported for another
+// tag or a control that is no static text; paramErr for a NULL control or data.
+OSErr SetControlData(ControlRef inControl, SInt16 inPart, ResType inTagName, Size inSize,
+                     const void* inData);
 
 // The folder chooser. The reply's selection lists the chosen folder as a
 // typeFSRef; userCanceledErr (validRecord false) when the person cancels.

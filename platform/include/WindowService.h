@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "MacWindows.h"
@@ -32,8 +33,12 @@ WindowRef FindWindowNamed(std::string_view nibWindowName);
 bool IsWindowShown(WindowRef window);
 // The value of the control with that id (any signature); 0 when there is none.
 SInt32 ControlValue(WindowRef window, SInt32 controlId);
+bool HasControl(WindowRef window, SInt32 controlId);
+// The text a static text shows (as set; the nib's label until then); empty
+// when there is no such control.
+std::string ControlText(WindowRef window, SInt32 controlId);
 // A check box toggles, a push button is pressed; false when there is no such
-// control or it is a pop-up menu.
+// control or it is a pop-up menu or a static text.
 bool ClickControl(WindowRef window, SInt32 controlId);
 // Picks a pop-up menu's item (1-based); false when there is no such pop-up or item.
 bool PickPopUpItem(WindowRef window, SInt32 controlId, int item);

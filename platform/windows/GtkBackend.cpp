@@ -35,6 +35,8 @@ bool WidgetFits(GtkWidget* widget, ControlKind kind) {
         return GTK_IS_COMBO_BOX(widget);
     case ControlKind::PushButton:
         return GTK_IS_BUTTON(widget);
+    case ControlKind::StaticText:
+        return GTK_IS_LABEL(widget);
     }
     return false;
 }
@@ -46,6 +48,7 @@ const char* HitSignal(ControlKind kind) {
     case ControlKind::PopUp:
         return "changed";
     case ControlKind::PushButton:
+    case ControlKind::StaticText:
         return "clicked";
     }
     return "clicked";
@@ -127,6 +130,11 @@ class GtkBackend final : public WindowBackend {
                 return kIBCarbonRuntimeCantFindObject;
             }
             control->widget = GTK_WIDGET(object);
+            if (control->kind == ControlKind::StaticText) {
+                // A text is not hit; what it shows is what was set, the nib's label until then.
+                control->text = gtk_label_get_text(GTK_LABEL(object));
+                continue;
+            }
             g_signal_connect(object, HitSignal(control->kind), G_CALLBACK(OnControlSignal),
                              control.get());
         }
@@ -162,9 +170,17 @@ class GtkBackend final : public WindowBackend {
         case ControlKind::PopUp:
             return gtk_combo_box_get_active(GTK_COMBO_BOX(control.widget)) + 1;
         case ControlKind::PushButton:
+        case ControlKind::StaticText:
             return 0;
         }
         return 0;
+    }
+
+    void ShowText(OpaqueControlRef& control) override {
+        // A long text may be shortened on screen (the nib says how); the whole
+        // text stays one hover away.
+        gtk_label_set_text(GTK_LABEL(control.widget), control.text.c_str());
+        gtk_widget_set_tooltip_text(control.widget, control.text.c_str());
     }
 
     void SetValueQuietly(OpaqueControlRef& control, SInt32 value) override {

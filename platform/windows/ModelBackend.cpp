@@ -25,6 +25,7 @@ class ModelBackend final : public WindowBackend {
     void SetValueQuietly(OpaqueControlRef& control, SInt32 value) override {
         control.modelValue = value;
     }
+    void ShowText(OpaqueControlRef&) override {}
     void ActAsPerson(OpaqueControlRef& control, SInt32 value) override {
         if (control.kind != ControlKind::PushButton) control.modelValue = value;
         DeliverControlHit(control);

@@ -37,6 +37,7 @@ std::optional<ControlKind> KindOfClass(std::string_view widgetClass) {
         return ControlKind::CheckBox;
     if (widgetClass == "GtkComboBoxText") return ControlKind::PopUp;
     if (widgetClass == "GtkButton") return ControlKind::PushButton;
+    if (widgetClass == "GtkLabel") return ControlKind::StaticText;
     return std::nullopt;
 }
 

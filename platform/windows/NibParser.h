@@ -13,7 +13,7 @@
 
 namespace zt::windows {
 
-enum class ControlKind { CheckBox, PopUp, PushButton };
+enum class ControlKind { CheckBox, PopUp, PushButton, StaticText };
 
 struct ControlSpec {
     std::string objectId; // the object's id in the nib

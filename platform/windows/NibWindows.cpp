@@ -63,6 +63,7 @@ OSStatus CreateWindowFromNib(IBNibRef inNibRef, CFStringRef inName, WindowRef* o
                                    ? SInt32(controlSpec.items.size())
                                    : 0;
             control->modelValue = controlSpec.initialValue;
+            if (controlSpec.kind == ControlKind::StaticText) control->text = controlSpec.label;
             window->controls.push_back(std::move(control));
         }
         OSStatus status = ActiveBackend().Build(*inNibRef, *window);

@@ -34,6 +34,7 @@ struct OpaqueControlRef {
     std::string objectId;
     SInt32 maximum = 0;           // 1 for a check box, the item count of a pop-up, 0 for a button
     SInt32 modelValue = 0;        // the model backend's value; GTK reads the widget
+    std::string text;             // a static text's text, as last set (both backends)
     _GtkWidget* widget = nullptr; // GTK backend only
 };
 

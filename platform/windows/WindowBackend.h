@@ -35,6 +35,8 @@ class WindowBackend {
     virtual SInt32 Value(const OpaqueControlRef& control) = 0;
     // Sets a value in range without delivering a control hit.
     virtual void SetValueQuietly(OpaqueControlRef& control, SInt32 value) = 0;
+    // Shows a static text's new text (control.text already holds it).
+    virtual void ShowText(OpaqueControlRef& control) = 0;
     // What a person does: a check box or pop-up takes the value (in range), a
     // button is pressed; the control hit is delivered before this returns.
     virtual void ActAsPerson(OpaqueControlRef& control, SInt32 value) = 0;

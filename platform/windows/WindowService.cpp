@@ -22,10 +22,21 @@ SInt32 ControlValue(WindowRef window, SInt32 controlId) {
     return control == nullptr ? 0 : ActiveBackend().Value(*control);
 }
 
+bool HasControl(WindowRef window, SInt32 controlId) {
+    return window != nullptr && window->ControlWithId(controlId) != nullptr;
+}
+
+std::string ControlText(WindowRef window, SInt32 controlId) {
+    OpaqueControlRef* control = window == nullptr ? nullptr : window->ControlWithId(controlId);
+    return control == nullptr ? std::string() : control->text;
+}
+
 bool ClickControl(WindowRef window, SInt32 controlId) {
     if (window == nullptr) return false;
     OpaqueControlRef* control = window->ControlWithId(controlId);
-    if (control == nullptr || control->kind == ControlKind::PopUp) return false;
+    if (control == nullptr || control->kind == ControlKind::PopUp ||
+        control->kind == ControlKind::StaticText)
+        return false;
     WindowBackend& backend = ActiveBackend();
     SInt32 toggled = control->kind == ControlKind::CheckBox ? 1 - backend.Value(*control) : 0;
     backend.ActAsPerson(*control, toggled);

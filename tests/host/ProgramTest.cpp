@@ -92,13 +92,14 @@ class Program : public testing::Test {
             // No display and no session bus: the machine of a server or a CI
             // runner, where the program draws offscreen and follows no player.
             bool dropped = false;
-            for (const char* prefix : {"XDG_", "ZOETROPICA_", "TMPDIR=", "DISPLAY=",
+            for (const char* prefix : {"XDG_", "ZOETROPICA_", "TMPDIR=", "HOME=", "DISPLAY=",
                                        "WAYLAND_DISPLAY=", "DBUS_SESSION_BUS_ADDRESS="})
                 dropped = dropped || entry.rfind(prefix, 0) == 0;
             if (keepDisplay && entry.rfind("DISPLAY=", 0) == 0) dropped = false;
             if (!dropped) env.push_back(entry);
         }
         env.push_back("TMPDIR=" + home.path().string());
+        env.push_back("HOME=" + home.path().string()); // a person's home without a videos folder
         for (const char* name : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
             fs::create_directories(home / name);
             env.push_back(std::string(name) + "=" + (home / name).string());
@@ -467,6 +468,56 @@ TEST_F(Program, TheConfigurationFileCountsUnlessTheCommandLineSaysOtherwise) {
         std::vector<fs::path> shots = Snapshots(home / c.what);
         ASSERT_FALSE(shots.empty());
         EXPECT_EQ(LoadPng(shots.front()).width, c.readsFile ? 96 : 640) << "size=96x54 from the file";
+    }
+}
+
+// With no folder stored and none given, the first run plays the person's
+// videos folder (the one their user-dirs.dirs names, else ~/Videos) and keeps
+// it; without one it shows the notice.
+TEST_F(Program, AFirstRunPlaysTheVideosFolder) {
+    struct FirstRun {
+        const char* what;
+        const char* videos;   // made with a red movie in it; nullptr: none
+        const char* userDirs; // user-dirs.dirs, or nullptr
+        bool red;
+    } cases[] = {
+        {"~/Videos", "Videos", nullptr, true},
+        {"the folder user-dirs.dirs names", "Films", "XDG_VIDEOS_DIR=\"$HOME/Films\"\n", true},
+        {"no videos folder", nullptr, nullptr, false},
+        {"user-dirs.dirs naming the home folder", nullptr, "XDG_VIDEOS_DIR=\"$HOME/\"\n", false},
+    };
+    for (const FirstRun& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        for (const char* name : {"Videos", "Films", "XDG_CONFIG_HOME"}) fs::remove_all(home / name, ec);
+        if (c.videos) {
+            fs::create_directories(home / c.videos);
+            fs::copy_file(RedMovies() / "red.mp4", home / c.videos / "red.mp4");
+        }
+        if (c.userDirs) {
+            fs::create_directories(home / "XDG_CONFIG_HOME");
+            WriteText(home / "XDG_CONFIG_HOME/user-dirs.dirs", c.userDirs);
+        }
+        fs::path out = home / (std::string("shots-") + (c.videos ? c.videos : "none"));
+        fs::remove_all(out, ec);
+        Outcome outcome = Run({"--duration", "1", "--size", "480x270", "--out", out.string()});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        std::vector<fs::path> shots = Snapshots(out);
+        ASSERT_FALSE(shots.empty());
+        Picture last = LoadPng(shots.back());
+        if (c.red) {
+            EXPECT_GT(last.ShareNear(0xff0000), 0.9) << shots.back();
+            EXPECT_NE(outcome.err.find("no movie folder chosen yet: playing " + (home / c.videos).string()),
+                      std::string::npos) << outcome.err;
+            EXPECT_TRUE(fs::exists(home / "XDG_CONFIG_HOME/zoetropica/Zoetropica.named-data")) << "it is kept";
+        } else {
+            EXPECT_GT(last.ShareNear(0xffffff), 0.5) << "the notice: " << shots.back();
+            EXPECT_EQ(outcome.err.find("no movie folder chosen yet"), std::string::npos) << outcome.err;
+            // For a person to read: the notice as a first run shows it.
+            fs::create_directories(ZT_SCREENSHOT_DIR);
+            fs::copy_file(shots.back(), fs::path(ZT_SCREENSHOT_DIR) / "notice.png",
+                          fs::copy_options::overwrite_existing);
+        }
     }
 }
 

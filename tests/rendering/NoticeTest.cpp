@@ -96,6 +96,49 @@ TEST_F(Notice, FiveLinesOfBlackTextOnWhiteAtTheirBaselines) {
     EXPECT_EQ(screen.PortAt(Screen::kLeft + 100, Screen::kTop + kHeight), Screen::kPaint);
 }
 
+// The first line names the program and what it is, the last says how to choose
+// a folder here: each line's pixels are those of that text drawn at its baseline.
+TEST_F(Notice, NamesTheProgramAndSaysHowToChooseAFolder) {
+    ASSERT_EQ(Show(), noErr);
+    const struct {
+        int line;
+        const char* text;
+    } lines[] = {
+        {0, "Zoetropica: a movie visualizer that plays your movies to your music."},
+        {4, "Press o (or right-click, Settings) and choose a folder that has movies."},
+    };
+    for (const auto& expected : lines) {
+        SCOPED_TRACE(expected.text);
+        Screen reference;
+        CGrafPtr savedPort = nullptr;
+        GDHandle savedDevice = nullptr;
+        GetGWorld(&savedPort, &savedDevice);
+        SetGWorld(reference.port, nullptr);
+        Rect visualizer = {Screen::kTop, Screen::kLeft, SInt16(Screen::kTop + kHeight),
+                           SInt16(Screen::kLeft + kWidth)};
+        ForeColor(whiteColor);
+        PaintRect(&visualizer);
+        ForeColor(blackColor);
+        BackColor(whiteColor);
+        TextSize(12);
+        TextMode(srcCopy);
+        MoveTo(SInt16(Screen::kLeft + 5), SInt16(Screen::kTop + kBaselines[expected.line]));
+        Str255 text;
+        CopyCStringToPascal(expected.text, text);
+        DrawString(text);
+        SetGWorld(savedPort, savedDevice);
+
+        int differing = 0, inked = 0;
+        for (int v = kBaselines[expected.line] - 11; v <= kBaselines[expected.line] + 3; ++v)
+            for (int h = 0; h < kWidth; ++h) {
+                differing += screen.At(h, v) != reference.At(h, v);
+                inked += reference.IsInk(h, v);
+            }
+        EXPECT_GT(inked, 100) << "the reference drew its text";
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(Notice, IdleFramesDrawOnlyWhileNotPlaying) {
     ASSERT_EQ(Show(), noErr);
     std::fill(screen.pixels.begin(), screen.pixels.end(), Screen::kPaint);

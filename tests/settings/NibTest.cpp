@@ -34,6 +34,7 @@ TEST(Nib, TheSettingsNibHoldsTheWindowAndItsControls) {
     };
     // The ids, kinds and pop-up items the plug-in and the program rely on.
     const Expected expected[] = {
+        {kFolderInUseControlNumber, kStaticTextSignature, ControlKind::StaticText, "No folder chosen yet", {}},
         {kChooseFolderControlNumber, kPushButtonSignature, ControlKind::PushButton, "Choose Folder...", {}},
         {kGenreControlNumber, kCheckBoxSignature, ControlKind::CheckBox, "Genre", {}},
         {kArtistControlNumber, kCheckBoxSignature, ControlKind::CheckBox, "Artist", {}},
@@ -47,13 +48,13 @@ TEST(Nib, TheSettingsNibHoldsTheWindowAndItsControls) {
         {kOKControlNumber, kPushButtonSignature, ControlKind::PushButton, "OK", {}},
     };
     // A pop-up's value is its item number: the items stand where the numbers say.
-    const std::vector<std::string>& methods = expected[5].items;
+    const std::vector<std::string>& methods = expected[6].items;
     EXPECT_EQ(methods[kSearchMethodBrowse - 1], "Browse");
     EXPECT_EQ(methods[kSearchMethodOr - 1], "Or");
     EXPECT_EQ(methods[kSearchMethodAnd - 1], "And");
     EXPECT_EQ(methods[kSearchMethodNone - 1], "None");
-    EXPECT_EQ(expected[6].items[kPlayModeRandom - 1], "Random");
-    EXPECT_EQ(expected[6].items[kPlayModeInOrder - 1], "In order");
+    EXPECT_EQ(expected[7].items[kPlayModeRandom - 1], "Random");
+    EXPECT_EQ(expected[7].items[kPlayModeInOrder - 1], "In order");
     ASSERT_EQ(window->controls.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
         const ControlSpec& control = window->controls[i];
@@ -65,7 +66,7 @@ TEST(Nib, TheSettingsNibHoldsTheWindowAndItsControls) {
         EXPECT_EQ(control.items, expected[i].items);
     }
     EXPECT_NE(window->controls.back().objectId, "cancel");
-    EXPECT_EQ(window->controls[9].objectId, "cancel") << "closing the window presses it";
+    EXPECT_EQ(window->controls[10].objectId, "cancel") << "closing the window presses it";
 }
 
 TEST(Nib, ControlNames) {

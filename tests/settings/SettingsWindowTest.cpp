@@ -179,6 +179,28 @@ TEST_F(SettingsWindow, AChosenFolderSurvivesACancelledSecondChooser) {
     EXPECT_EQ(gAllMovieStore.StoredNumber, 3u);
 }
 
+// The window shows the folder in use when it opens, the folder a chooser took
+// while the edit is open, and the folder in use again after a Cancel.
+TEST_F(SettingsWindow, ShowsTheFolderInUseAndTheOneChosen) {
+    Open();
+    EXPECT_EQ(ControlText(window, kFolderInUseControlNumber), "No folder chosen yet");
+    Click(kCancelId);
+
+    std::string first = MakeCopiesFolder(1);
+    std::string chosen = MakeCopiesFolder(3);
+    ShowVisualizer(first, 1);
+    Open();
+    EXPECT_EQ(ControlText(window, kFolderInUseControlNumber), first);
+    ChooseFolder(chosen);
+    EXPECT_EQ(ControlText(window, kFolderInUseControlNumber), chosen);
+    ChooseFolder(std::nullopt);
+    EXPECT_EQ(ControlText(window, kFolderInUseControlNumber), chosen) << "a cancelled chooser changes nothing";
+    Click(kCancelId);
+    Open();
+    EXPECT_EQ(ControlText(window, kFolderInUseControlNumber), first);
+    Click(kCancelId);
+}
+
 TEST_F(SettingsWindow, CancelDropsAChosenFolderForGood) {
     std::string first = MakeCopiesFolder(1);
     ShowVisualizer(first, 1);
