@@ -429,7 +429,10 @@ Configuration file: $XDG_CONFIG_HOME/zoetropica/zoetropica.conf (default
   size=1280x720
   fullscreen=yes
 The command line counts more than the file; a line the program cannot take is
-reported with its number and left out. The demo neither reads nor writes it.
+reported with its number and left out. What you confirm with OK in the
+plug-in's settings window (search, play, match and its other boxes) is written
+there, so the next run makes the same choices. The demo neither reads nor
+writes it.
 
 The plug-in's stored settings live in $XDG_CONFIG_HOME/zoetropica/ (default
 ~/.config/zoetropica/). Its log goes to standard error, or to the file named

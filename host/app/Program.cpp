@@ -33,6 +33,7 @@
 #include "Reporter.h"
 #include "ScriptedSongSource.h"
 #include "SettingsByHand.h"
+#include "SettingsMemory.h"
 #include "SongScript.h"
 #include "VisualSession.h"
 #include "WindowOutput.h"
@@ -408,6 +409,10 @@ int Play(Options options, bool windowed, std::vector<SongEvent> events, std::ost
         if (std::optional<std::string> problem = SetCriteriaByHand(session, options))
             reporter.Error(*problem);
     }
+    // From here on an OK is the person's: what it confirms is kept for the next run.
+    std::optional<SettingsMemory> memory;
+    if (!options.noConfig && !options.demo)
+        memory.emplace(ConfigurationFilePath(), reporter, [&session] { return session.shown(); });
     if (options.durationSeconds) end.ArmAt(shown + Micros(*options.durationSeconds));
     if (songs) {
         songs->Start(session, [&] {
@@ -420,6 +425,7 @@ int Play(Options options, bool windowed, std::vector<SongEvent> events, std::ost
     g_main_loop_run(run.loop);
 
     songs.reset();
+    memory.reset();
     session.Hide();
     g_source_remove(sigint);
     g_source_remove(sigterm);

@@ -15,6 +15,8 @@ constexpr SInt32 kMatchBoxIds[4] = {kGenreControlNumber, kArtistControlNumber, k
 } // namespace
 
 std::optional<std::string> SetCriteriaByHand(VisualSession& session, const Options& options) {
+    // Made as a person would, but without showing the window (or a chooser).
+    windows::OffScreenWindows offScreen;
     OSStatus status = session.Configure();
     WindowRef window = windows::FindWindowNamed(kSettingsWindowName);
     if (status != noErr || window == nullptr || !windows::IsWindowShown(window))

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,5 +48,25 @@ bool PickPopUpItem(WindowRef window, SInt32 controlId, int item);
 bool CloseWindow(WindowRef window);
 // The next folder chooser answers this folder, or cancels for nullopt. Used once.
 void PresetFolderChoice(std::optional<std::filesystem::path> folder);
+
+// Told of every control hit once the window's handlers have had it, with the
+// window and the control's id: how a host learns that a person pressed OK
+// without looking into the plug-in. One observer at a time; an empty function
+// removes it. The observer may read controls but not click them.
+using ControlHitObserver = std::function<void(WindowRef window, SInt32 controlId)>;
+void ObserveControlHits(ControlHitObserver observer);
+
+// While one lives, windows the toolbox shows stay off the screen: they count as
+// shown and take clicks as usual, but no one sees them, and a folder chooser
+// answers its preset (or cancels) without opening. For a host that makes
+// choices in a window at start-up, as a person would, without a flash of it.
+// Windows shown before stay as they are. Nests.
+class OffScreenWindows {
+  public:
+    OffScreenWindows();
+    ~OffScreenWindows();
+    OffScreenWindows(const OffScreenWindows&) = delete;
+    OffScreenWindows& operator=(const OffScreenWindows&) = delete;
+};
 
 } // namespace zt::windows

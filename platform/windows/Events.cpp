@@ -28,6 +28,8 @@ void DeliverControlHit(OpaqueControlRef& control) {
     for (const OpaqueEventHandlerRef& handler : snapshot) {
         if (handler.proc(nullptr, &event, handler.userData) != eventNotHandledErr) break;
     }
+    // A copy: the observer may replace itself.
+    if (ControlHitObserver observer = Toolbox().hitObserver) observer(&window, control.id.id);
 }
 
 } // namespace zt::windows

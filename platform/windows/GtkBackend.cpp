@@ -146,12 +146,19 @@ class GtkBackend final : public WindowBackend {
     }
 
     void Show(OpaqueWindowPtr& window) override {
+        if (Toolbox().offScreenHolds > 0 && !gtk_widget_get_visible(window.gtkWindow)) {
+            window.shownOffScreen = true; // its widgets take clicks unmapped
+            return;
+        }
         gtk_widget_show(window.gtkWindow);
         gtk_window_present(GTK_WINDOW(window.gtkWindow));
     }
-    void Hide(OpaqueWindowPtr& window) override { gtk_widget_hide(window.gtkWindow); }
+    void Hide(OpaqueWindowPtr& window) override {
+        window.shownOffScreen = false;
+        gtk_widget_hide(window.gtkWindow);
+    }
     bool IsShown(const OpaqueWindowPtr& window) override {
-        return gtk_widget_get_visible(window.gtkWindow);
+        return window.shownOffScreen || gtk_widget_get_visible(window.gtkWindow);
     }
 
     void Close(OpaqueWindowPtr& window) override {
@@ -206,6 +213,11 @@ class GtkBackend final : public WindowBackend {
         std::error_code error;
         if (preset && *preset && !std::filesystem::is_directory(**preset, error))
             return {noErr, **preset};
+        if (Toolbox().offScreenHolds > 0) {
+            // No one sees the chooser: it answers what it was told, or cancels.
+            if (preset && *preset) return {noErr, **preset};
+            return {userCanceledErr, {}};
+        }
         std::string title = FromPascal(options.windowTitle);
         GtkWidget* dialog = gtk_file_chooser_dialog_new(
             title.empty() ? "Choose Folder" : title.c_str(), ShownWindow(),

@@ -55,6 +55,7 @@ struct OpaqueWindowPtr {
     std::vector<std::unique_ptr<OpaqueEventHandlerRef>> handlers; // in installation order
     OpaqueEventTargetRef target{this};
     bool shown = false;              // the model's state; GTK asks the widget
+    bool shownOffScreen = false;     // GTK: shown while OffScreenWindows held it back
     _GtkWidget* gtkWindow = nullptr; // GTK backend only
 
     OpaqueControlRef* ControlWithId(SInt32 id) const;

@@ -63,4 +63,16 @@ void PresetFolderChoice(std::optional<std::filesystem::path> folder) {
     Toolbox().folderPreset.emplace(std::move(folder));
 }
 
+void ObserveControlHits(ControlHitObserver observer) {
+    Toolbox().hitObserver = std::move(observer);
+}
+
+OffScreenWindows::OffScreenWindows() {
+    ++Toolbox().offScreenHolds;
+}
+
+OffScreenWindows::~OffScreenWindows() {
+    --Toolbox().offScreenHolds;
+}
+
 } // namespace zt::windows

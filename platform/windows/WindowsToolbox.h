@@ -24,6 +24,8 @@ struct WindowsToolbox {
 
     std::vector<std::unique_ptr<OpaqueWindowPtr>> windows; // in order of making
     std::optional<FolderPreset> folderPreset;
+    ControlHitObserver hitObserver;
+    int offScreenHolds = 0; // OffScreenWindows alive
 };
 
 WindowsToolbox& Toolbox();
