@@ -67,16 +67,18 @@ struct Start {
 };
 
 struct Shown {
-    SInt32 genre, artist, album, title, search, play;
+    SInt32 genre, artist, album, title, search, play, changeWithSong, startAtMatch;
     bool operator==(const Shown&) const = default;
 };
 std::ostream& operator<<(std::ostream& out, const Shown& s) {
-    return out << s.genre << s.artist << s.album << s.title << " search " << s.search << " play " << s.play;
+    return out << s.genre << s.artist << s.album << s.title << " search " << s.search << " play " << s.play
+               << " follow " << s.changeWithSong << s.startAtMatch;
 }
 Shown WhatTheWindowShows(WindowRef window) {
     return {ControlValue(window, kGenreControlNumber),  ControlValue(window, kArtistControlNumber),
             ControlValue(window, kAlbumControlNumber),  ControlValue(window, kTitleControlNumber),
-            ControlValue(window, kSearchControlNumber), ControlValue(window, kPlayControlNumber)};
+            ControlValue(window, kSearchControlNumber), ControlValue(window, kPlayControlNumber),
+            ControlValue(window, kChangeWithSongControlNumber), ControlValue(window, kStartAtMatchControlNumber)};
 }
 
 // Counts the settings window's appearances on screen (GTK only).
@@ -120,6 +122,7 @@ TEST_F(SettingsMemoryTest, OKKeepsWhatTheWindowShowsAndTheNextStartMakesItUnseen
         ClickControl(window, kAlbumControlNumber);
         PickPopUpItem(window, kSearchControlNumber, kSearchMethodOr);
         PickPopUpItem(window, kPlayControlNumber, kPlayModeInOrder);
+        ClickControl(window, kChangeWithSongControlNumber);
         confirmed = WhatTheWindowShows(window);
         ClickControl(window, kOKControlNumber);
         EXPECT_EQ(first.said.str(), "");
@@ -129,7 +132,8 @@ TEST_F(SettingsMemoryTest, OKKeepsWhatTheWindowShowsAndTheNextStartMakesItUnseen
     EXPECT_TRUE(kept.problems.empty());
     std::string choices;
     for (const Choice& choice : kept.choices) choices += choice.name + "=" + choice.value + " ";
-    EXPECT_EQ(choices, "--search=or --play=order --match=artist,title ");
+    EXPECT_EQ(choices, "--search=or --play=order --match=artist,title --change-with-song=on "
+                       "--start-at-match=off ");
 
     // The next start: the plug-in begins from its own defaults, and the kept
     // choices are made in its window, which no one sees.
