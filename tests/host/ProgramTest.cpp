@@ -438,7 +438,7 @@ TEST_F(Program, TheConfigurationFileCountsUnlessTheCommandLineSaysOtherwise) {
                            "1.5 stop\n");
     fs::path file = home / "XDG_CONFIG_HOME/zoetropica/zoetropica.conf";
     fs::create_directories(file.parent_path());
-    WriteText(file, "[zoetropica]\nsearch=browse\nplay=order\nthis line means nothing\nsize=96x54\n"
+    WriteText(file, "[zoetropica]\nsearch=none\nplay=order\nthis line means nothing\nsize=96x54\n"
                     "fps=fast\n");
     struct RunCase {
         const char* what;
@@ -446,9 +446,9 @@ TEST_F(Program, TheConfigurationFileCountsUnlessTheCommandLineSaysOtherwise) {
         std::vector<int> lastSizes; // the last three play lists
         bool readsFile;
     } cases[] = {
-        {"the file's browse", {}, {1, 1, 2}, true},
-        {"the command line's none", {"--search", "none"}, {2, 2, 2}, true},
-        {"--no-config", {"--no-config"}, {2, 2, 2}, false},
+        {"the file's none", {}, {2, 2, 2}, true},
+        {"the command line's browse", {"--search", "browse"}, {1, 1, 2}, true},
+        {"--no-config: the program's own or", {"--no-config"}, {1, 1, 2}, false},
     };
     size_t logSeen = 0;
     for (const RunCase& c : cases) {
