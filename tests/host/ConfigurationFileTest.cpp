@@ -86,6 +86,14 @@ struct CombineCase {
     bool error = false;
 };
 
+// The options of the file's text under the command line, and the file's problems.
+ParsedCommandLine Combine(const std::string& file, const std::vector<std::string>& args, Configuration& configuration) {
+    configuration = ParseConfiguration(file);
+    Expected<std::vector<Choice>> commandLine = ReadCommandLine(args);
+    EXPECT_TRUE(commandLine);
+    return CombineChoices(configuration, commandLine ? commandLine.value() : std::vector<Choice>{});
+}
+
 TEST(ConfigurationFile, TheCommandLineCountsMoreThanTheFile) {
     const CombineCase cases[] = {
         {"the file alone", "search=or\nmatch=genre,artist\nfullscreen=yes\n", {},
@@ -127,10 +135,8 @@ TEST(ConfigurationFile, TheCommandLineCountsMoreThanTheFile) {
     };
     for (const CombineCase& c : cases) {
         SCOPED_TRACE(c.what);
-        Configuration configuration = ParseConfiguration(c.file);
-        Expected<std::vector<Choice>> commandLine = ReadCommandLine(c.commandLine);
-        ASSERT_TRUE(commandLine);
-        ParsedCommandLine parsed = CombineChoices(configuration, commandLine.value());
+        Configuration configuration;
+        ParsedCommandLine parsed = Combine(c.file, c.commandLine, configuration);
         EXPECT_EQ(parsed.error.has_value(), c.error) << parsed.error.value_or("");
         std::vector<int> lines;
         for (const auto& problem : configuration.problems) lines.push_back(problem.line);
