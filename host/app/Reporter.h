@@ -1,5 +1,8 @@
-// What the host tells the person running it: errors, notes, and misuse by the
-// plug-in, each one line on the error stream beginning "zoetropica: ".
+// What the host tells the person running it, each one line on the error stream
+// beginning "zoetropica: ": errors ("zoetropica: error: ..."), something that
+// went wrong, whether or not the run goes on; notes ("zoetropica: ..."), what
+// the program is doing; and misuse by the plug-in ("zoetropica: plug-in
+// misuse: ...").
 // Any thread may report (a plug-in may misbehave from its own threads).
 #pragma once
 
@@ -14,7 +17,7 @@ class Reporter {
   public:
     explicit Reporter(std::ostream& stream) : stream_(stream) {}
 
-    void Error(std::string_view message) { Line("", message); }
+    void Error(std::string_view message) { Line("error: ", message); }
     void Note(std::string_view message) { Line("", message); }
     // The plug-in broke a rule of the interface; the host carries on where it can.
     void Misuse(std::string_view message) {

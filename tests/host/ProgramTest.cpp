@@ -57,9 +57,12 @@ class Program : public testing::Test {
         shared = new ScratchFolder;
         fs::create_directories(*shared / "movies");
         fs::create_directories(*shared / "red");
-        MakeMovie("--color red --size 96x54 --duration 3 --sample 0:3:Jazz", *shared / "red/red.mp4");
-        MakeMovie("--color blue --size 96x54 --duration 3 --sample 0:3:Rock", *shared / "movies/blue.mp4");
-        MakeMovie("--pattern --size 96x54 --duration 3 --sample 0:3:Folk", *shared / "movies/pattern.mp4");
+        MakeMovie("--color red --size 96x54 --duration 3 --sample 0:3:Jazz",
+                  *shared / "red/red.mp4");
+        MakeMovie("--color blue --size 96x54 --duration 3 --sample 0:3:Rock",
+                  *shared / "movies/blue.mp4");
+        MakeMovie("--pattern --size 96x54 --duration 3 --sample 0:3:Folk",
+                  *shared / "movies/pattern.mp4");
         WriteText(*shared / "movies/notes.txt", "not a movie\n");
     }
     static void TearDownTestSuite() {
@@ -110,19 +113,24 @@ class Program : public testing::Test {
 
         args.insert(args.begin(), ZT_PROGRAM_PATH);
         std::vector<char*> argv, envp;
-        for (auto& a : args) argv.push_back(a.data());
+        for (auto& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
-        for (auto& e : env) envp.push_back(e.data());
+        for (auto& e : env)
+            envp.push_back(e.data());
         envp.push_back(nullptr);
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         std::string outFile = (home / "stdout").string(), errFile = (home / "stderr").string();
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
         pid_t pid = 0;
         Outcome outcome;
-        int spawned = posix_spawn(&pid, ZT_PROGRAM_PATH, &actions, nullptr, argv.data(), envp.data());
+        int spawned =
+            posix_spawn(&pid, ZT_PROGRAM_PATH, &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) {
             ADD_FAILURE() << "cannot run " << ZT_PROGRAM_PATH;
@@ -160,7 +168,10 @@ struct FailureCase {
 
 TEST_F(Program, FailsClearlyWithItsExitCodes) {
     const FailureCase cases[] = {
-        {"a missing folder", [](const fs::path& h) { return std::vector<std::string>{"--movies", (h / "gone").string()}; },
+        {"a missing folder",
+         [](const fs::path& h) {
+             return std::vector<std::string>{"--movies", (h / "gone").string()};
+         },
          3, "the movie folder"},
         {"a file for a folder",
          [](const fs::path& h) {
@@ -168,7 +179,10 @@ TEST_F(Program, FailsClearlyWithItsExitCodes) {
              return std::vector<std::string>{"--movies", (h / "file").string()};
          },
          3, "is not a folder"},
-        {"no such plug-in", [](const fs::path& h) { return std::vector<std::string>{"--plugin", (h / "none.so").string()}; },
+        {"no such plug-in",
+         [](const fs::path& h) {
+             return std::vector<std::string>{"--plugin", (h / "none.so").string()};
+         },
          4, "cannot load the plug-in"},
         {"a plug-in that is not a library",
          [](const fs::path& h) {
@@ -183,7 +197,9 @@ TEST_F(Program, FailsClearlyWithItsExitCodes) {
          },
          4, "holds no plug-in"},
         {"a library without the entry point",
-         [](const fs::path&) { return std::vector<std::string>{"--plugin", ZT_PLATFORM_LIBRARY}; },
+         [](const fs::path&) {
+             return std::vector<std::string>{"--plugin", ZT_PLATFORM_LIBRARY};
+         },
          4, "does not export iTunesPluginMainMachO"},
         {"a malformed song file",
          [](const fs::path& h) {
@@ -191,18 +207,36 @@ TEST_F(Program, FailsClearlyWithItsExitCodes) {
              return std::vector<std::string>{"--songs", (h / "bad.txt").string()};
          },
          5, "line 3: unknown event \"dance\""},
-        {"a missing song file", [](const fs::path& h) { return std::vector<std::string>{"--songs", (h / "none.txt").string()}; },
+        {"a missing song file",
+         [](const fs::path& h) {
+             return std::vector<std::string>{"--songs", (h / "none.txt").string()};
+         },
          5, "cannot read the song file"},
-        {"a song file that never ends", [](const fs::path&) { return std::vector<std::string>{"--songs", "/dev/zero"}; },
+        {"a song file that never ends",
+         [](const fs::path&) {
+             return std::vector<std::string>{"--songs", "/dev/zero"};
+         },
          5, "holds more than"},
-        {"a song file that is a folder", [](const fs::path& h) { return std::vector<std::string>{"--songs", h.string()}; },
+        {"a song file that is a folder",
+         [](const fs::path& h) {
+             return std::vector<std::string>{"--songs", h.string()};
+         },
          5, "is a folder"},
         {"a folder path longer than the system allows",
-         [](const fs::path& h) { return std::vector<std::string>{"--movies", (h / std::string(5000, 'm')).string()}; },
+         [](const fs::path& h) {
+             return std::vector<std::string>{"--movies", (h / std::string(5000, 'm')).string()};
+         },
          3, "is longer than the system allows; choose another folder"},
-        {"an unknown option", [](const fs::path&) { return std::vector<std::string>{"--colour", "red"}; }, 2,
-         "unknown option --colour"},
-        {"a bad size", [](const fs::path&) { return std::vector<std::string>{"--size", "big"}; }, 2, "--size wants"},
+        {"an unknown option",
+         [](const fs::path&) {
+             return std::vector<std::string>{"--colour", "red"};
+         },
+         2, "unknown option --colour"},
+        {"a bad size",
+         [](const fs::path&) {
+             return std::vector<std::string>{"--size", "big"};
+         },
+         2, "--size wants"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -228,7 +262,8 @@ using zt::test::Picture;
 
 std::vector<fs::path> Snapshots(const fs::path& folder) {
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(folder))
+        files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -238,18 +273,22 @@ TEST_F(Program, PlaysASongListOffscreenAndWritesSnapshots) {
                            "0.6 change Rock | Loud | Thunder | Anthem\n"
                            "0.9 pause\n1.0 resume\n1.2 stop\n");
     fs::path out = home / "shots";
-    Outcome outcome = Run({"--movies", Movies().string(), "--songs", songs.string(), "--size", "160x90",
-                           "--fps", "20", "--out", out.string(), "--snapshot-every", "0.5"});
+    Outcome outcome =
+        Run({"--movies", Movies().string(), "--songs", songs.string(), "--size", "160x90", "--fps",
+             "20", "--out", out.string(), "--snapshot-every", "0.5"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.err.find("misuse"), std::string::npos) << outcome.err;
-    EXPECT_NE(outcome.out.find("snapshots go to " + out.string()), std::string::npos) << outcome.out;
-    EXPECT_NE(outcome.out.find("change  Rock | Loud | Thunder | Anthem"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("snapshots go to " + out.string()), std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("change  Rock | Loud | Thunder | Anthem"), std::string::npos)
+        << outcome.out;
 
     // Shown at 0, snapshots every half second until 1 s after the last event, and one at the end.
     std::vector<fs::path> shots = Snapshots(out);
     ASSERT_GE(shots.size(), 5u);
     EXPECT_NE(outcome.out.find(std::to_string(shots.size()) + " snapshots in " + out.string()),
-              std::string::npos) << outcome.out;
+              std::string::npos)
+        << outcome.out;
     for (const fs::path& shot : shots) {
         EXPECT_EQ(shot.extension(), ".png");
         Picture picture = LoadPng(shot);
@@ -259,15 +298,14 @@ TEST_F(Program, PlaysASongListOffscreenAndWritesSnapshots) {
     EXPECT_TRUE(fs::exists(home / "XDG_CONFIG_HOME/zoetropica/Zoetropica.named-data"));
 }
 
-
 // Playback: the movie's own pixels fill the visualizer, and the plug-in builds a
 // play list for each song. The stored folder is used again by a run without --movies.
 TEST_F(Program, MoviesPlayInTheSnapshotsAndTheStoredFolderIsUsedAgain) {
     fs::path songs = Songs("0 play Jazz | Miles | Blue | So What\n0.8 stop\n");
     // Stretched, the 16:9 red movie covers the whole visualizer (which is taller than 16:9).
-    Outcome first = Run({"--movies", RedMovies().string(), "--songs", songs.string(), "--size", "96x54",
-                         "--fps", "20", "--out", (home / "first").string(), "--snapshot-every", "0.5",
-                         "--fit", "stretch"});
+    Outcome first = Run({"--movies", RedMovies().string(), "--songs", songs.string(), "--size",
+                         "96x54", "--fps", "20", "--out", (home / "first").string(),
+                         "--snapshot-every", "0.5", "--fit", "stretch"});
     ASSERT_EQ(first.exitCode, 0) << first.err;
     std::vector<fs::path> shots = Snapshots(home / "first");
     ASSERT_FALSE(shots.empty());
@@ -280,7 +318,8 @@ TEST_F(Program, MoviesPlayInTheSnapshotsAndTheStoredFolderIsUsedAgain) {
     ASSERT_EQ(again.exitCode, 0) << again.err;
     shots = Snapshots(home / "again");
     ASSERT_FALSE(shots.empty());
-    EXPECT_GT(LoadPng(shots.back()).ShareNear(0xff0000), 0.9) << "the folder stored by the first run";
+    EXPECT_GT(LoadPng(shots.back()).ShareNear(0xff0000), 0.9)
+        << "the folder stored by the first run";
 }
 
 // The song's title over the movie at a song change: offscreen only when asked.
@@ -296,8 +335,9 @@ TEST_F(Program, TheTitleShowsOverTheMovieAtASongChangeWhenAsked) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         fs::path out = home / (std::string("title-") + c.title);
-        Outcome outcome = Run({"--movies", RedMovies().string(), "--songs", songs.string(), "--size", "320x180",
-                               "--title", c.title, "--out", out.string(), "--snapshot-every", "0.5"});
+        Outcome outcome =
+            Run({"--movies", RedMovies().string(), "--songs", songs.string(), "--size", "320x180",
+                 "--title", c.title, "--out", out.string(), "--snapshot-every", "0.5"});
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
         // The snapshot at 2.5 s: the new song's caption fully shown.
         std::vector<fs::path> shots = Snapshots(out);
@@ -324,7 +364,7 @@ TEST_F(Program, TheTitleShowsOverTheMovieAtASongChangeWhenAsked) {
 TEST_F(Program, MoviesKeepTheirShapeUnlessAskedToStretch) {
     struct Case {
         std::vector<std::string> fit;
-        double red;   // share of the picture, within 0.03
+        double red; // share of the picture, within 0.03
         double black;
     };
     const Case cases[] = {
@@ -337,8 +377,9 @@ TEST_F(Program, MoviesKeepTheirShapeUnlessAskedToStretch) {
     int run = 0;
     for (const Case& c : cases) {
         fs::path out = home / ("fit-" + std::to_string(run++));
-        std::vector<std::string> args{"--movies", RedMovies().string(), "--songs", songs.string(), "--size",
-                                      "96x54", "--out", out.string(), "--snapshot-every", "0.5"};
+        std::vector<std::string> args{
+            "--movies", RedMovies().string(), "--songs",          songs.string(), "--size", "96x54",
+            "--out",    out.string(),         "--snapshot-every", "0.5"};
         args.insert(args.end(), c.fit.begin(), c.fit.end());
         Outcome outcome = Run(args);
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
@@ -367,26 +408,29 @@ TEST_F(Program, SearchesByBrowseWhenAskedOnTheCommandLine) {
                            "0.5 change Folk | Quiet | Meadow | Lullaby\n"
                            "1.0 change Polka | Nobody | Nowhere | Nothing\n"
                            "1.5 stop\n");
-    Outcome browse = Run({"--movies", Movies().string(), "--songs", songs.string(), "--size", "96x54",
-                          "--search", "browse", "--play", "order", "--match", "genre"});
+    Outcome browse = Run({"--movies", Movies().string(), "--songs", songs.string(), "--size",
+                          "96x54", "--search", "browse", "--play", "order", "--match", "genre"});
     ASSERT_EQ(browse.exitCode, 0) << browse.err;
     std::vector<int> sizes = ListSizes(browse.log);
     ASSERT_GE(sizes.size(), 3u) << browse.log;
-    EXPECT_EQ(std::vector<int>(sizes.end() - 3, sizes.end()), (std::vector<int>{1, 1, 2})) << browse.log;
+    EXPECT_EQ(std::vector<int>(sizes.end() - 3, sizes.end()), (std::vector<int>{1, 1, 2}))
+        << browse.log;
 
-    Outcome classic = Run({"--movies", Movies().string(), "--songs", songs.string(), "--size", "96x54",
-                           "--search", "none", "--text-from", "tracks"});
+    Outcome classic = Run({"--movies", Movies().string(), "--songs", songs.string(), "--size",
+                           "96x54", "--search", "none", "--text-from", "tracks"});
     ASSERT_EQ(classic.exitCode, 0) << classic.err;
     // The log file is appended to: the second run's lines follow the first's.
     for (int size : ListSizes(classic.log.substr(browse.log.size())))
         EXPECT_EQ(size, 2) << "the classic choice: every list is all movies";
 
     // With no choice given, the program searches by or over all four fields.
-    Outcome byDefault = Run({"--movies", Movies().string(), "--songs", songs.string(), "--size", "96x54"});
+    Outcome byDefault =
+        Run({"--movies", Movies().string(), "--songs", songs.string(), "--size", "96x54"});
     ASSERT_EQ(byDefault.exitCode, 0) << byDefault.err;
     sizes = ListSizes(byDefault.log.substr(classic.log.size()));
     ASSERT_GE(sizes.size(), 3u) << byDefault.log;
-    EXPECT_EQ(std::vector<int>(sizes.end() - 3, sizes.end()), (std::vector<int>{1, 1, 2})) << byDefault.log;
+    EXPECT_EQ(std::vector<int>(sizes.end() - 3, sizes.end()), (std::vector<int>{1, 1, 2}))
+        << byDefault.log;
 }
 
 // A folder shaped like a real collection: music videos named "Artist - Title"
@@ -396,7 +440,8 @@ TEST_F(Program, SearchesByBrowseWhenAskedOnTheCommandLine) {
 TEST_F(Program, ARealFolderMatchesByNamesAndFilesBesideTheMoviesWithProgress) {
     fs::path folder = home / "collection";
     fs::create_directories(folder);
-    MakeMovie("--color blue --size 96x54 --duration 3", folder / "The_Loud_Ones - Thunder Road.mp4");
+    MakeMovie("--color blue --size 96x54 --duration 3",
+              folder / "The_Loud_Ones - Thunder Road.mp4");
     MakeMovie("--color green --size 96x54 --duration 3", folder / "clip1.mkv");
     MakeMovie("--color yellow --size 96x54 --duration 3", folder / "clip2.mp4");
     WriteText(folder / "clip1.en.srt", "1\n00:00:00,500 --> 00:00:02,000\nA quiet meadow song\n\n");
@@ -410,22 +455,25 @@ TEST_F(Program, ARealFolderMatchesByNamesAndFilesBesideTheMoviesWithProgress) {
                            "1.2 change Polka | Nobody | Nowhere | Nothing\n"
                            "1.8 change Blues | Someone | Else | Entirely\n"
                            "2.4 stop\n");
-    Outcome outcome = Run({"--movies", folder.string(), "--songs", songs.string(), "--size", "96x54",
-                           "--play", "order"});
+    Outcome outcome = Run({"--movies", folder.string(), "--songs", songs.string(), "--size",
+                           "96x54", "--play", "order"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     std::vector<int> sizes = ListSizes(outcome.log);
     ASSERT_GE(sizes.size(), 4u) << outcome.log;
     // Three movies (not the picture, not the lone subtitle file); each named song
     // finds its one movie, the last falls back to all three.
-    EXPECT_EQ(std::vector<int>(sizes.end() - 4, sizes.end()), (std::vector<int>{1, 1, 1, 3})) << outcome.log;
+    EXPECT_EQ(std::vector<int>(sizes.end() - 4, sizes.end()), (std::vector<int>{1, 1, 1, 3}))
+        << outcome.log;
     EXPECT_NE(outcome.err.find("Reading subtitles: "), std::string::npos) << outcome.err;
-    EXPECT_NE(outcome.err.find("Reading subtitles: done, 3 movies"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("Reading subtitles: done, 3 movies"), std::string::npos)
+        << outcome.err;
 
     // The classic choice finds none of that text: every list is all three movies.
-    Outcome classic = Run({"--movies", folder.string(), "--songs", songs.string(), "--size", "96x54",
-                           "--text-from", "tracks"});
+    Outcome classic = Run({"--movies", folder.string(), "--songs", songs.string(), "--size",
+                           "96x54", "--text-from", "tracks"});
     ASSERT_EQ(classic.exitCode, 0) << classic.err;
-    for (int size : ListSizes(classic.log.substr(outcome.log.size()))) EXPECT_EQ(size, 3) << classic.log;
+    for (int size : ListSizes(classic.log.substr(outcome.log.size())))
+        EXPECT_EQ(size, 3) << classic.log;
 }
 
 // The configuration file's choices count unless the command line says otherwise
@@ -453,8 +501,9 @@ TEST_F(Program, TheConfigurationFileCountsUnlessTheCommandLineSaysOtherwise) {
     size_t logSeen = 0;
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::string> args{"--movies", Movies().string(), "--songs", songs.string(), "--out",
-                                      (home / c.what).string(), "--snapshot-every", "5"};
+        std::vector<std::string> args{
+            "--movies", Movies().string(),        "--songs",          songs.string(),
+            "--out",    (home / c.what).string(), "--snapshot-every", "5"};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         Outcome outcome = Run(args);
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
@@ -462,12 +511,15 @@ TEST_F(Program, TheConfigurationFileCountsUnlessTheCommandLineSaysOtherwise) {
         logSeen = outcome.log.size();
         ASSERT_GE(sizes.size(), 3u) << outcome.log;
         EXPECT_EQ(std::vector<int>(sizes.end() - 3, sizes.end()), c.lastSizes) << outcome.log;
-        bool reported = outcome.err.find(file.string() + ", line 4: not a key=value line") != std::string::npos &&
-                        outcome.err.find(file.string() + ", line 6: --fps wants") != std::string::npos;
+        bool reported =
+            outcome.err.find(file.string() + ", line 4: not a key=value line") !=
+                std::string::npos &&
+            outcome.err.find(file.string() + ", line 6: --fps wants") != std::string::npos;
         EXPECT_EQ(reported, c.readsFile) << outcome.err;
         std::vector<fs::path> shots = Snapshots(home / c.what);
         ASSERT_FALSE(shots.empty());
-        EXPECT_EQ(LoadPng(shots.front()).width, c.readsFile ? 96 : 640) << "size=96x54 from the file";
+        EXPECT_EQ(LoadPng(shots.front()).width, c.readsFile ? 96 : 640)
+            << "size=96x54 from the file";
     }
 }
 
@@ -489,7 +541,8 @@ TEST_F(Program, AFirstRunPlaysTheVideosFolder) {
     for (const FirstRun& c : cases) {
         SCOPED_TRACE(c.what);
         std::error_code ec;
-        for (const char* name : {"Videos", "Films", "XDG_CONFIG_HOME"}) fs::remove_all(home / name, ec);
+        for (const char* name : {"Videos", "Films", "XDG_CONFIG_HOME"})
+            fs::remove_all(home / name, ec);
         if (c.videos) {
             fs::create_directories(home / c.videos);
             fs::copy_file(RedMovies() / "red.mp4", home / c.videos / "red.mp4");
@@ -507,12 +560,16 @@ TEST_F(Program, AFirstRunPlaysTheVideosFolder) {
         Picture last = LoadPng(shots.back());
         if (c.red) {
             EXPECT_GT(last.ShareNear(0xff0000), 0.9) << shots.back();
-            EXPECT_NE(outcome.err.find("no movie folder chosen yet: playing " + (home / c.videos).string()),
-                      std::string::npos) << outcome.err;
-            EXPECT_TRUE(fs::exists(home / "XDG_CONFIG_HOME/zoetropica/Zoetropica.named-data")) << "it is kept";
+            EXPECT_NE(outcome.err.find("no movie folder chosen yet: playing " +
+                                       (home / c.videos).string()),
+                      std::string::npos)
+                << outcome.err;
+            EXPECT_TRUE(fs::exists(home / "XDG_CONFIG_HOME/zoetropica/Zoetropica.named-data"))
+                << "it is kept";
         } else {
             EXPECT_GT(last.ShareNear(0xffffff), 0.5) << "the notice: " << shots.back();
-            EXPECT_EQ(outcome.err.find("no movie folder chosen yet"), std::string::npos) << outcome.err;
+            EXPECT_EQ(outcome.err.find("no movie folder chosen yet"), std::string::npos)
+                << outcome.err;
             // For a person to read: the notice as a first run shows it.
             fs::create_directories(ZT_SCREENSHOT_DIR);
             fs::copy_file(shots.back(), fs::path(ZT_SCREENSHOT_DIR) / "notice.png",
@@ -525,23 +582,24 @@ TEST_F(Program, AFirstRunPlaysTheVideosFolder) {
 // once and is what the next run finds.
 TEST_F(Program, AFolderChosenInTheSettingsWindowIsPlayedAndKept) {
     fs::path songs = Songs("0 play Jazz | Miles | Blue | So What\n0.8 stop\n");
-    Outcome chosen = Run({"--movies", Movies().string(), "--choose-folder", RedMovies().string(),
-                          "--songs", songs.string(), "--size", "96x54", "--out",
-                          (home / "chosen").string(), "--snapshot-every", "0.5", "--fit", "stretch"});
+    Outcome chosen =
+        Run({"--movies", Movies().string(), "--choose-folder", RedMovies().string(), "--songs",
+             songs.string(), "--size", "96x54", "--out", (home / "chosen").string(),
+             "--snapshot-every", "0.5", "--fit", "stretch"});
     ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
     std::vector<fs::path> shots = Snapshots(home / "chosen");
     ASSERT_FALSE(shots.empty());
     EXPECT_GT(LoadPng(shots.back()).ShareNear(0xff0000), 0.9) << shots.back();
 
-    Outcome again = Run({"--duration", "1", "--size", "96x54", "--out", (home / "again").string(), "--fit",
-                         "stretch"});
+    Outcome again = Run({"--duration", "1", "--size", "96x54", "--out", (home / "again").string(),
+                         "--fit", "stretch"});
     ASSERT_EQ(again.exitCode, 0) << again.err;
     shots = Snapshots(home / "again");
     ASSERT_FALSE(shots.empty());
     EXPECT_GT(LoadPng(shots.back()).ShareNear(0xff0000), 0.9) << "the chosen folder was stored";
 
-    Outcome missing = Run({"--choose-folder", (home / "nowhere").string(), "--duration", "0.5",
-                           "--size", "96x54"});
+    Outcome missing = Run(
+        {"--choose-folder", (home / "nowhere").string(), "--duration", "0.5", "--size", "96x54"});
     EXPECT_EQ(missing.exitCode, 3) << missing.err;
 }
 
@@ -591,8 +649,10 @@ TEST_F(Program, AStoredFolderThatLeadsNowhereIsSaidOnTheConsole) {
     fs::path folder = home / "mine";
     fs::create_directories(folder);
     fs::copy_file(RedMovies() / "red.mp4", folder / "red.mp4");
-    ASSERT_EQ(Run({"--movies", folder.string(), "--duration", "0.2", "--size", "96x54"}).exitCode, 0);
-    const std::string kHow = "choose another folder with the o key or the right-click menu in the window, or with --movies DIR";
+    ASSERT_EQ(Run({"--movies", folder.string(), "--duration", "0.2", "--size", "96x54"}).exitCode,
+              0);
+    const std::string kHow = "choose another folder with the o key or the right-click menu in the "
+                             "window, or with --movies DIR";
 
     Outcome fine = Run({"--duration", "0.2", "--size", "96x54"});
     EXPECT_EQ(fine.err.find("stored movie folder"), std::string::npos) << fine.err;
@@ -600,14 +660,17 @@ TEST_F(Program, AStoredFolderThatLeadsNowhereIsSaidOnTheConsole) {
     fs::remove_all(folder);
     Outcome gone = Run({"--duration", "0.2", "--size", "96x54"});
     EXPECT_EQ(gone.exitCode, 0) << gone.err;
-    std::string line = "zoetropica: the stored movie folder " + folder.string() + " no longer exists; " + kHow;
+    std::string line = "zoetropica: error: the stored movie folder " + folder.string() +
+                       " no longer exists; " + kHow;
     ASSERT_NE(gone.err.find(line), std::string::npos) << gone.err;
-    EXPECT_EQ(gone.err.find(line, gone.err.find(line) + 1), std::string::npos) << "said once: " << gone.err;
+    EXPECT_EQ(gone.err.find(line, gone.err.find(line) + 1), std::string::npos)
+        << "said once: " << gone.err;
 
     fs::remove_all(home / "XDG_STATE_HOME"); // the catalog of references with it
     Outcome nowhere = Run({"--duration", "0.2", "--size", "96x54"});
     EXPECT_EQ(nowhere.exitCode, 0) << nowhere.err;
-    EXPECT_NE(nowhere.err.find("the stored movie folder is a reference that leads nowhere"), std::string::npos)
+    EXPECT_NE(nowhere.err.find("the stored movie folder is a reference that leads nowhere"),
+              std::string::npos)
         << nowhere.err;
     EXPECT_NE(nowhere.err.find(kHow), std::string::npos) << nowhere.err;
 }
@@ -627,14 +690,16 @@ TEST_F(Program, AFolderRemovedWhilePlayingEndsInTheNotice) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline && !sawRed) {
             std::error_code ec;
-            for (fs::directory_iterator it(shotsFolder, ec), end; !ec && it != end; it.increment(ec))
+            for (fs::directory_iterator it(shotsFolder, ec), end; !ec && it != end;
+                 it.increment(ec))
                 if (LoadPng(it->path()).ShareNear(0xff0000) > 0.5) sawRed = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         fs::remove_all(folder);
     });
-    Outcome outcome = Run({"--movies", folder.string(), "--duration", "6", "--size", "96x54", "--out",
-                           shotsFolder.string(), "--snapshot-every", "0.5", "--play", "order", "--search", "none"});
+    Outcome outcome = Run({"--movies", folder.string(), "--duration", "6", "--size", "96x54",
+                           "--out", shotsFolder.string(), "--snapshot-every", "0.5", "--play",
+                           "order", "--search", "none"});
     remover.join();
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     std::vector<fs::path> shots = Snapshots(home / "shots");
@@ -650,9 +715,11 @@ TEST_F(Program, TheDemoPlaysItsFolderAndKeepsNoSettings) {
     EXPECT_NE(outcome.out.find("play    Cosmic Jazz"), std::string::npos) << outcome.out;
     std::vector<fs::path> made;
     for (const auto& entry : fs::directory_iterator(home.path()))
-        if (entry.path().filename().string().rfind("zoetropica-demo-", 0) == 0) made.push_back(entry.path());
+        if (entry.path().filename().string().rfind("zoetropica-demo-", 0) == 0)
+            made.push_back(entry.path());
     ASSERT_EQ(made.size(), 1u) << "a new snapshot folder in TMPDIR";
-    EXPECT_NE(outcome.out.find("snapshots in " + made[0].string()), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("snapshots in " + made[0].string()), std::string::npos)
+        << outcome.out;
     EXPECT_FALSE(Snapshots(made[0]).empty());
     EXPECT_FALSE(fs::exists(home / "XDG_CONFIG_HOME/zoetropica")) << "the demo stores nothing";
 }
@@ -663,8 +730,8 @@ TEST_F(Program, LoadsABundleFolder) {
 }
 
 TEST_F(Program, AnInterruptHidesTheVisualizerBeforeItEnds) {
-    Outcome outcome = Run({"--movies", Movies().string(), "--size", "96x54"},
-                          std::chrono::milliseconds(1500));
+    Outcome outcome =
+        Run({"--movies", Movies().string(), "--size", "96x54"}, std::chrono::milliseconds(1500));
     EXPECT_EQ(outcome.exitCode, 128 + SIGINT) << outcome.err;
     EXPECT_NE(outcome.err.find("running until interrupted"), std::string::npos) << outcome.err;
     EXPECT_NE(outcome.log.find("CLEANUP_BUILD_MOVIE_PLAY_LIST"), std::string::npos)

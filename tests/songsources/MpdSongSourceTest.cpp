@@ -23,8 +23,9 @@ using Events = std::vector<std::string>;
 
 const std::vector<test::TestTrack> kTracks{
     {"a.flac", {"TITLE=Aurora", "ARTIST=Boards;Canada", "ALBUM=North", "GENRE=Electronic;Ambient"}},
-    {"b.flac", {"TITLE=Blue Train", "ARTIST=John Coltrane", "ARTIST=Lee Morgan", "ALBUM=Blue", "GENRE=Jazz",
-                "GENRE=Bebop"}},
+    {"b.flac",
+     {"TITLE=Blue Train", "ARTIST=John Coltrane", "ARTIST=Lee Morgan", "ALBUM=Blue", "GENRE=Jazz",
+      "GENRE=Bebop"}},
     {"c.flac", {"TITLE=Cantaloupe", "ARTIST= Herbie "}},
 };
 constexpr const char* kPlayA = "play Electronic|Boards|North|Aurora";
@@ -61,7 +62,8 @@ TEST_F(Mpd, FollowsPlayNextPauseAndStop) {
     // and changes quicker than a reading of the state merge into one.
     const std::vector<std::pair<std::function<bool()>, Events>> steps{
         {[&] { return mpd_run_play_pos(control(), 0); }, {kPlayA}},
-        {[&] { return mpd_run_next(control()); }, {kChangeB}}, // the second Artist and Genre are not used
+        {[&] { return mpd_run_next(control()); },
+         {kChangeB}}, // the second Artist and Genre are not used
         {[&] { return mpd_run_pause(control(), true); }, {"pause"}},
         {[&] { return mpd_run_pause(control(), false); }, {"resume"}},
         {[&] { return mpd_run_pause(control(), true); }, {"pause"}},
@@ -99,15 +101,19 @@ TEST_F(Mpd, ReportsAnAbsentServerOnceAndFollowsItWhenItComes) {
     test::SpinUntil([] { return false; }, std::chrono::milliseconds(600));
     std::string report = said.str();
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
-    EXPECT_EQ(report.find("zoetropica: cannot reach MPD at 127.0.0.1:" + std::to_string(server.port()) + " ("), 0u)
+    EXPECT_EQ(report.find("zoetropica: error: cannot reach MPD at 127.0.0.1:" +
+                          std::to_string(server.port()) + " ("),
+              0u)
         << report;
 
     ASSERT_TRUE(server.Start()) << server.error();
     EXPECT_TRUE(test::SpinUntil([&] { return source.connected(); }));
     ASSERT_TRUE(mpd_run_play_pos(control(), 0));
     Expect({kPlayA});
-    EXPECT_NE(said.str().find("MPD at 127.0.0.1:" + std::to_string(server.port()) + " answers again"),
-              std::string::npos) << said.str();
+    EXPECT_NE(
+        said.str().find("MPD at 127.0.0.1:" + std::to_string(server.port()) + " answers again"),
+        std::string::npos)
+        << said.str();
 
     // The server dies: a stop, one report, and following again once it is back.
     server.Kill();
@@ -160,7 +166,8 @@ TEST_F(Mpd, AServerThatIsNotMpdIsReported) {
     {
         // Silent: the greeting never comes.
         MpdSongSource source(MpdAddress{"127.0.0.1", port}, reporter,
-                             MpdTiming{std::chrono::milliseconds(200), std::chrono::seconds(5), std::chrono::seconds(5)});
+                             MpdTiming{std::chrono::milliseconds(200), std::chrono::seconds(5),
+                                       std::chrono::seconds(5)});
         source.Start(listener, [] {});
         EXPECT_TRUE(test::SpinUntil([&] { return !said.str().empty(); }));
         EXPECT_NE(said.str().find("no greeting from the server"), std::string::npos) << said.str();
