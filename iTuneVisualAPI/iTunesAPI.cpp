@@ -150,8 +150,7 @@ OSStatus PlayerSetDeviceSerialNumber(void* appCookie, ITAppProcPtr appProc,
                                      ConstStringPtr serialNumber) {
     PlayerMessageInfo messageInfo = ClearedMessageInfo();
     messageInfo.u.setDeviceSerialNumberMessage.serialNumber = serialNumber;
-    return ITCallApplication(appCookie, appProc, kPlayerSetDeviceSerialNumberMessage,
-                             &messageInfo);
+    return ITCallApplication(appCookie, appProc, kPlayerSetDeviceSerialNumberMessage, &messageInfo);
 }
 
 OSStatus PlayerHandleMacOSEvent(void* appCookie, ITAppProcPtr appProc, const EventRecord* theEvent,

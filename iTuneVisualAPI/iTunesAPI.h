@@ -69,24 +69,32 @@ enum : OSType {
     // Visual messages, to the registered handler with the instance record as
     // refCon (none yet for 'init', which creates it and hands it back in
     // initMessage.refCon).
-    kVisualPluginInitMessage = FourCC("init"),     // once, after registration; initMessage
-    kVisualPluginCleanupMessage = FourCC("clr "),  // once, hidden; the record is freed
-    kVisualPluginEnableMessage = FourCC("von "),   // any time; no record
-    kVisualPluginDisableMessage = FourCC("voff"),  // any time; no record
-    kVisualPluginIdleMessage = FourCC("null"),     // frequently, while shown and no song plays; no record
-    kVisualPluginConfigureMessage = FourCC("cnfg"), // any time after 'init'; the settings window opens
-    kVisualPluginShowWindowMessage = FourCC("show"), // hidden -> shown; showWindowMessage (port, rectangle)
+    kVisualPluginInitMessage = FourCC("init"),    // once, after registration; initMessage
+    kVisualPluginCleanupMessage = FourCC("clr "), // once, hidden; the record is freed
+    kVisualPluginEnableMessage = FourCC("von "),  // any time; no record
+    kVisualPluginDisableMessage = FourCC("voff"), // any time; no record
+    kVisualPluginIdleMessage =
+        FourCC("null"), // frequently, while shown and no song plays; no record
+    kVisualPluginConfigureMessage =
+        FourCC("cnfg"), // any time after 'init'; the settings window opens
+    kVisualPluginShowWindowMessage =
+        FourCC("show"), // hidden -> shown; showWindowMessage (port, rectangle)
     kVisualPluginHideWindowMessage = FourCC("hide"), // shown -> hidden; the port is no longer used
-    kVisualPluginSetWindowMessage = FourCC("swin"), // while shown, on a new port or size; setWindowMessage
-    kVisualPluginRenderMessage = FourCC("vrnd"),   // at the frame rate while shown and a song plays; renderMessage
-    kVisualPluginUpdateMessage = FourCC("vupd"),   // while shown, when the picture must be redrawn; no record
-    kVisualPluginPlayMessage = FourCC("vply"),     // a song starts; playMessage (track and stream pointers)
+    kVisualPluginSetWindowMessage =
+        FourCC("swin"), // while shown, on a new port or size; setWindowMessage
+    kVisualPluginRenderMessage =
+        FourCC("vrnd"), // at the frame rate while shown and a song plays; renderMessage
+    kVisualPluginUpdateMessage =
+        FourCC("vupd"), // while shown, when the picture must be redrawn; no record
+    kVisualPluginPlayMessage =
+        FourCC("vply"), // a song starts; playMessage (track and stream pointers)
     kVisualPluginChangeTrackMessage = FourCC("ctrk"), // the song changes; changeTrackMessage
-    kVisualPluginStopMessage = FourCC("vstp"),     // playing stops; no record
-    kVisualPluginSetPositionMessage = FourCC("setp"), // the song's position moves; setPositionMessage
-    kVisualPluginPauseMessage = FourCC("vpau"),    // playing pauses; no record
-    kVisualPluginUnpauseMessage = FourCC("vunp"),  // playing goes on; no record
-    kVisualPluginEventMessage = FourCC("vevt"),    // an input event for the plug-in; eventMessage
+    kVisualPluginStopMessage = FourCC("vstp"),        // playing stops; no record
+    kVisualPluginSetPositionMessage =
+        FourCC("setp"),                           // the song's position moves; setPositionMessage
+    kVisualPluginPauseMessage = FourCC("vpau"),   // playing pauses; no record
+    kVisualPluginUnpauseMessage = FourCC("vunp"), // playing goes on; no record
+    kVisualPluginEventMessage = FourCC("vevt"),   // an input event for the plug-in; eventMessage
 
     // Player requests, made by the plug-in from inside a message's call
     // (registration from the entry point's 'init'; the rest from the handler or

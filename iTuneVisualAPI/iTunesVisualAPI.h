@@ -50,7 +50,11 @@ struct ITStreamInfo {
 };
 static_assert(sizeof(ITStreamInfo) == 772);
 
-enum { kVisualMaxDataChannels = 2, kVisualNumWaveformEntries = 512, kVisualNumSpectrumEntries = 512 };
+enum {
+    kVisualMaxDataChannels = 2,
+    kVisualNumWaveformEntries = 512,
+    kVisualNumSpectrumEntries = 512
+};
 
 struct RenderVisualData {
     UInt8 numWaveformChannels;

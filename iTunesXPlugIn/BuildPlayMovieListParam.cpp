@@ -50,10 +50,9 @@ void GetBuildFlagOfBuildPlayMovListParam(BuildPlayMovieListParam* aParam, Boolea
 
 void CopyBuildFlagOfBuildPlayMovListParam(BuildPlayMovieListParam* srcParam,
                                           BuildPlayMovieListParam* destParam) {
-    SetBuildFlagOfBuildPlayMovListParam(destParam, srcParam->isEnableGenre,
-                                        srcParam->isEnableArtist, srcParam->isEnableAlbum,
-                                        srcParam->isEnableTitle, srcParam->searchMethod,
-                                        srcParam->playMode);
+    SetBuildFlagOfBuildPlayMovListParam(
+        destParam, srcParam->isEnableGenre, srcParam->isEnableArtist, srcParam->isEnableAlbum,
+        srcParam->isEnableTitle, srcParam->searchMethod, srcParam->playMode);
     destParam->isChangeWithSong = srcParam->isChangeWithSong;
     destParam->isStartAtMatch = srcParam->isStartAtMatch;
 }

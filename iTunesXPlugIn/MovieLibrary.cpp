@@ -24,9 +24,14 @@ static Boolean gIsLibrarySetUp;
 
 // Every store but gAllMovieStore, which can take any selection of the movies.
 static MovieStore* const kBorrowingStores[] = {
-    &gHitGenreMStore, &gHitGenreArtistMStore, &gHitGenreArtistAlbumMStore,
-    &gHitGenreArtistAlbumNameMStore, &gOrMovieStore, &gAndMovieStore,
-    &gRingBufMovieStore[0], &gRingBufMovieStore[1],
+    &gHitGenreMStore,
+    &gHitGenreArtistMStore,
+    &gHitGenreArtistAlbumMStore,
+    &gHitGenreArtistAlbumNameMStore,
+    &gOrMovieStore,
+    &gAndMovieStore,
+    &gRingBufMovieStore[0],
+    &gRingBufMovieStore[1],
 };
 
 void PreInitZoetropica(void) {
@@ -83,9 +88,9 @@ static void LoadMoviesOfFolder(VisualPluginData* visualPluginData, FSRef* aMovie
     if (specArray != nullptr && refArray != nullptr && gAllMovieStore.movStreamArray != nullptr) {
         do {
             UInt32 actualCount = 0;
-            theErr = FSGetCatalogInfoBulk(iterator, kRequestCountPerIteration, &actualCount,
-                                          nullptr, kCatalogInfoBitmap, nullptr, refArray,
-                                          specArray, nullptr);
+            theErr =
+                FSGetCatalogInfoBulk(iterator, kRequestCountPerIteration, &actualCount, nullptr,
+                                     kCatalogInfoBitmap, nullptr, refArray, specArray, nullptr);
             if (theErr != noErr && theErr != errFSNoMoreItems) break;
             for (UInt32 index = 0; index < actualCount; ++index) {
                 MovieStream* aMovieStream = AllocMovieStream();
@@ -93,9 +98,9 @@ static void LoadMoviesOfFolder(VisualPluginData* visualPluginData, FSRef* aMovie
                     ConsoleLog("failed allocate Movie Stream \n");
                     break;
                 }
-                OSErr openErr = OpenMovieStream(aMovieStream, &specArray[index],
-                                                visualPluginData->destPort,
-                                                &visualPluginData->destRect);
+                OSErr openErr =
+                    OpenMovieStream(aMovieStream, &specArray[index], visualPluginData->destPort,
+                                    &visualPluginData->destRect);
                 if (openErr != noErr || !AppendToAllMovieStore(aMovieStream, &capacity))
                     FreeMovieStream(aMovieStream); // folders, documents, sound-only files...
             }
@@ -115,7 +120,8 @@ static Boolean AllocBorrowingStores(UInt32 n) {
         AllocMatchTimeArrayOfMStore(store, int(n));
         store->StoredNumber = 0;
         if (store->movStreamArray == nullptr || store->matchTimeArray == nullptr) {
-            for (MovieStore* allocated : kBorrowingStores) FreeMovieStreamArrayOfMStore(allocated);
+            for (MovieStore* allocated : kBorrowingStores)
+                FreeMovieStreamArrayOfMStore(allocated);
             return false;
         }
     }
@@ -181,6 +187,7 @@ void CleanUpZoetropica(VisualPluginData* visualPluginData, FSRef* aMoviesFolder)
     if (num == 0) return; // no movie loaded, no store array exists
 
     DisposeMovieStore(&gAllMovieStore);
-    for (MovieStore* store : kBorrowingStores) FreeMovieStreamArrayOfMStore(store);
+    for (MovieStore* store : kBorrowingStores)
+        FreeMovieStreamArrayOfMStore(store);
     gCurMovieStore->StoredNumber = 0;
 }

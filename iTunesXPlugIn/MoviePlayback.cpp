@@ -29,8 +29,8 @@ static const struct {
     {15, "Press o (or right-click, Settings) and choose a folder that has movies."},
 };
 
-void RenderVisualPort(VisualPluginData* visualPluginData, CGrafPtr destPort,
-                      const Rect* destRect, Boolean onlyUpdate) {
+void RenderVisualPort(VisualPluginData* visualPluginData, CGrafPtr destPort, const Rect* destRect,
+                      Boolean onlyUpdate) {
     (void)onlyUpdate; // render, update and idle frames all take the same path
     pthread_mutex_lock(&gCurMovieStoreLock);
     if (gCurMovieStore->StoredNumber == 0) {
@@ -135,8 +135,7 @@ void DrawNoneMovieMessage(VisualPluginData* visualPluginData, CGrafPtr destPort,
     // The canvas stays current; PostDrawProcess restores the saved port.
 }
 
-void PostDrawProcess(VisualPluginData* visualPluginData, CGrafPtr destPort,
-                     const Rect* destRect) {
+void PostDrawProcess(VisualPluginData* visualPluginData, CGrafPtr destPort, const Rect* destRect) {
     Rect srcRect = *destRect;
     Rect dstRect = *destRect;
     if (destPort == nullptr || visualPluginData->offscreen == nullptr) return;

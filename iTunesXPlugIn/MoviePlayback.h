@@ -11,8 +11,8 @@ extern Movie* gCurMovie;
 // from; 0 for a movie chosen from a list without match times.
 extern TimeValue gCurMovieMatchTime;
 
-void RenderVisualPort(VisualPluginData* visualPluginData, CGrafPtr destPort,
-                      const Rect* destRect, Boolean onlyUpdate);
+void RenderVisualPort(VisualPluginData* visualPluginData, CGrafPtr destPort, const Rect* destRect,
+                      Boolean onlyUpdate);
 void DoPlayMovie(VisualPluginData* visualPluginData, CGrafPtr aPort, const Rect* aRect);
 void ChangeCurrentMovie(void);
 void DrawNoneMovieMessage(VisualPluginData* visualPluginData, CGrafPtr destPort,

@@ -33,8 +33,8 @@ OSErr OpenMovieStream(MovieStream* aMovieStream, FSSpec* aMovieSpec, CGrafPtr aP
     err = OpenMovieFile(aMovieSpec, &refnum, fsRdPerm);
     if (err != noErr) return err;
 
-    err = NewMovieFromFile(&aMovieStream->gMovie, refnum, nullptr, nullptr, newMovieActive,
-                           nullptr);
+    err =
+        NewMovieFromFile(&aMovieStream->gMovie, refnum, nullptr, nullptr, newMovieActive, nullptr);
     if (err != noErr) {
         aMovieStream->gMovie = nullptr;
     } else {
@@ -99,7 +99,8 @@ void FreeMovieStream(MovieStream* aMovieStream) {
 
 void AllocMovieStreamArrayOfMStore(MovieStore* aMovieStore, int movNum) {
     size_t count = movNum > 0 ? size_t(movNum) : 1;
-    aMovieStore->movStreamArray = static_cast<MovieStream**>(std::malloc(count * sizeof(MovieStream*)));
+    aMovieStore->movStreamArray =
+        static_cast<MovieStream**>(std::malloc(count * sizeof(MovieStream*)));
 }
 
 void AllocMatchTimeArrayOfMStore(MovieStore* aMovieStore, int movNum) {

@@ -9,9 +9,9 @@
 enum { kMaxTextTrackIndex = 100 };
 
 struct MovieStream {
-    Movie gMovie;                              // NULL when the stream holds no movie
+    Movie gMovie;                               // NULL when the stream holds no movie
     SInt32 gTextTrackIndex[kMaxTextTrackIndex]; // 1-based indices of the text tracks
-    SInt16 gTextTrackNumber;                   // valid entries of gTextTrackIndex
+    SInt16 gTextTrackNumber;                    // valid entries of gTextTrackIndex
 };
 
 struct MovieStore {

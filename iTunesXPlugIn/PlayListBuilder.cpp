@@ -13,7 +13,9 @@
 #include "PlayList.h"
 
 // A deferred-cancellation point of the build thread.
-static void BuildCancellationPoint() { pthread_testcancel(); }
+static void BuildCancellationPoint() {
+    pthread_testcancel();
+}
 
 static void AppendToMovieStore(MovieStore* aMovieStore, MovieStream* aMovieStream,
                                TimeValue aMatchTime) {
@@ -23,7 +25,9 @@ static void AppendToMovieStore(MovieStore* aMovieStore, MovieStream* aMovieStrea
     aMovieStore->StoredNumber++;
 }
 
-static MovieStore* RingSlotBeingBuilt() { return &gRingBufMovieStore[gRingBuffCount]; }
+static MovieStore* RingSlotBeingBuilt() {
+    return &gRingBufMovieStore[gRingBuffCount];
+}
 
 Boolean SearchTextTrackInMovieStream(MovieStream* aMovieStream, StringPtr keyword) {
     TimeValue unused = -1;
@@ -67,11 +71,14 @@ struct SongHits {
 
 static SongHits SearchSong(MovieStream* aMovieStream, BuildPlayMovieListParam* aParam) {
     SongHits hits;
-    hits.genre = SearchTextTrackInMovieStreamAt(aMovieStream, aParam->genreOfNowTrack, &hits.genreTime);
+    hits.genre =
+        SearchTextTrackInMovieStreamAt(aMovieStream, aParam->genreOfNowTrack, &hits.genreTime);
     hits.artist =
         SearchTextTrackInMovieStreamAt(aMovieStream, aParam->artistOfNowTrack, &hits.artistTime);
-    hits.album = SearchTextTrackInMovieStreamAt(aMovieStream, aParam->albumOfNowTrack, &hits.albumTime);
-    hits.title = SearchTextTrackInMovieStreamAt(aMovieStream, aParam->titleOfNowTrack, &hits.titleTime);
+    hits.album =
+        SearchTextTrackInMovieStreamAt(aMovieStream, aParam->albumOfNowTrack, &hits.albumTime);
+    hits.title =
+        SearchTextTrackInMovieStreamAt(aMovieStream, aParam->titleOfNowTrack, &hits.titleTime);
     return hits;
 }
 
@@ -123,7 +130,9 @@ void BuildPlayMovieListByBrowse(BuildPlayMovieListParam* aParam) {
 }
 
 // Only a flag of exactly 1 counts as on.
-static Boolean IsEnabled(Boolean flag) { return flag == 1; }
+static Boolean IsEnabled(Boolean flag) {
+    return flag == 1;
+}
 
 // The match time of an or- or and-search hit: that of its enabled fields.
 static TimeValue MatchTimeOfEnabled(const SongHits& hits, BuildPlayMovieListParam* aParam) {
@@ -141,8 +150,7 @@ void BuildPlayMovieListByOrSearch(BuildPlayMovieListParam* aParam) {
             (IsEnabled(aParam->isEnableArtist) && hits.artist) ||
             (IsEnabled(aParam->isEnableAlbum) && hits.album) ||
             (IsEnabled(aParam->isEnableTitle) && hits.title))
-            AppendToMovieStore(&gOrMovieStore, aMovieStream,
-                               MatchTimeOfEnabled(hits, aParam));
+            AppendToMovieStore(&gOrMovieStore, aMovieStream, MatchTimeOfEnabled(hits, aParam));
         BuildCancellationPoint();
     }
     CopyMovieStore(gOrMovieStore.StoredNumber != 0 ? &gOrMovieStore : &gAllMovieStore,
@@ -159,12 +167,13 @@ void BuildPlayMovieListByAndSearch(BuildPlayMovieListParam* aParam) {
             (!IsEnabled(aParam->isEnableArtist) || hits.artist) &&
             (!IsEnabled(aParam->isEnableAlbum) || hits.album) &&
             (!IsEnabled(aParam->isEnableTitle) || hits.title))
-            AppendToMovieStore(&gAndMovieStore, aMovieStream,
-                               MatchTimeOfEnabled(hits, aParam));
+            AppendToMovieStore(&gAndMovieStore, aMovieStream, MatchTimeOfEnabled(hits, aParam));
         BuildCancellationPoint();
     }
     CopyMovieStore(gAndMovieStore.StoredNumber != 0 ? &gAndMovieStore : &gAllMovieStore,
                    RingSlotBeingBuilt());
 }
 
-void BuildPlayMovieListByNoneSearch(void) { CopyMovieStore(&gAllMovieStore, RingSlotBeingBuilt()); }
+void BuildPlayMovieListByNoneSearch(void) {
+    CopyMovieStore(&gAllMovieStore, RingSlotBeingBuilt());
+}

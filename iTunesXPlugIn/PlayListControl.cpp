@@ -71,9 +71,8 @@ void SendInitToCntrlPlayMovieList(ITTrackInfo* trackInfo) {
                                         trackInfo->artist, trackInfo->album, trackInfo->name);
     gPendingRequestToCntrl = 0;
     gPendingCompleteToCntrl = false;
-    gIsCntrlThreadRunning =
-        pthread_create(&gCntrlPlayMovieListThread, nullptr, CntrlPlayMovieListThreadMain,
-                       nullptr) == 0;
+    gIsCntrlThreadRunning = pthread_create(&gCntrlPlayMovieListThread, nullptr,
+                                           CntrlPlayMovieListThreadMain, nullptr) == 0;
 }
 
 void SendStartToCntrlPlayMovieList(ITTrackInfo* trackInfo) {

@@ -26,7 +26,8 @@ static const SInt16 kMaxVisualSize = 32767;
 // Zero-fills length bytes, one byte at a time.
 static void MemClear(void* dest, SInt32 length) {
     auto* p = static_cast<UInt8*>(dest);
-    for (SInt32 i = 0; i < length; ++i) p[i] = 0;
+    for (SInt32 i = 0; i < length; ++i)
+        p[i] = 0;
 }
 
 // The track and stream copies of 'vply' and 'ctrk': a NULL pointer empties the copy.
@@ -56,7 +57,8 @@ static OSStatus VisualPluginHandler(OSType message, VisualPluginMessageInfo* mes
     auto* visualPluginData = static_cast<VisualPluginData*>(refCon);
 
     if (message == kVisualPluginInitMessage) {
-        visualPluginData = reinterpret_cast<VisualPluginData*>(NewPtrClear(sizeof(VisualPluginData)));
+        visualPluginData =
+            reinterpret_cast<VisualPluginData*>(NewPtrClear(sizeof(VisualPluginData)));
         if (visualPluginData == nullptr) return memFullErr;
         visualPluginData->appCookie = messageInfo->initMessage.appCookie;
         visualPluginData->appProc = messageInfo->initMessage.appProc;
@@ -174,7 +176,7 @@ static OSStatus RegisterVisualPlugin(PluginMessageInfo* messageInfo) {
 }
 
 extern "C" ZT_EXPORT OSStatus iTunesPluginMainMachO(OSType message, PluginMessageInfo* messageInfo,
-                                                   void* refCon) {
+                                                    void* refCon) {
     (void)refCon;
     switch (message) {
     case kPluginInitMessage:

@@ -78,8 +78,10 @@ static void ShowFolderInUse(const FSRef* folderRef) {
     OSStatus status;
     if (folderInUse == NULL) return;
     status = FSRefMakePath(folderRef, path, sizeof path);
-    if (status == noErr) text = reinterpret_cast<const char*>(path);
-    else if (status == pathTooLongErr) text = kLongPath;
+    if (status == noErr)
+        text = reinterpret_cast<const char*>(path);
+    else if (status == pathTooLongErr)
+        text = kLongPath;
     SetControlData(folderInUse, kControlEntireControl, kControlStaticTextTextTag,
                    Size(std::strlen(text)), text);
 }

@@ -46,8 +46,8 @@ OSStatus AllocateVisualData(VisualPluginData* visualPluginData, CGrafPtr destPor
     Rect allocateRect = *destRect;
     OffsetRect(&allocateRect, SInt16(-allocateRect.left), SInt16(-allocateRect.top));
 
-    OSStatus status = NewGWorld(&visualPluginData->offscreen, kCanvasDepth, &allocateRect,
-                                nullptr, nullptr, useTempMem);
+    OSStatus status = NewGWorld(&visualPluginData->offscreen, kCanvasDepth, &allocateRect, nullptr,
+                                nullptr, useTempMem);
     if (status == noErr) {
         LockPixels(GetGWorldPixMap(visualPluginData->offscreen));
         SetGWorld(visualPluginData->offscreen, nullptr);
@@ -83,4 +83,6 @@ void ResizePlayMovieList(CGrafPtr aPort, const Rect* aRect) {
     }
 }
 
-const BitMap* GetPortCopyBitsBitMap(CGrafPtr port) { return GetPortBitMapForCopyBits(port); }
+const BitMap* GetPortCopyBitsBitMap(CGrafPtr port) {
+    return GetPortBitMapForCopyBits(port);
+}

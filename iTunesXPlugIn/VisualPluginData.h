@@ -11,8 +11,8 @@ struct VisualPluginData {
     void* appCookie;
     ITAppProcPtr appProc;
     FSSpec pluginFileSpec;
-    CGrafPtr destPort;  // the visualizer port; NULL while hidden or when the canvas failed
-    Rect destRect;      // the visualizer rectangle in port coordinates
+    CGrafPtr destPort; // the visualizer port; NULL while hidden or when the canvas failed
+    Rect destRect;     // the visualizer rectangle in port coordinates
     OptionBits destOptions;
     UInt32 destBitDepth;
     RenderVisualData renderData; // stays zero: sound data is not copied
@@ -21,6 +21,6 @@ struct VisualPluginData {
     ITStreamInfo streamInfo; // the stream now playing; all zero when none is known
     Boolean playing;
     Boolean padding[3];
-    GWorldPtr offscreen; // the canvas; NULL when none is allocated
+    GWorldPtr offscreen;  // the canvas; NULL when none is allocated
     FSRef movieFolderRef; // the movie folder, as stored with the host
 };

@@ -42,7 +42,8 @@ void UseBenchFolders() {
 
 std::string FullHdMovieFolder() {
     return MakeOnce(kCache / "full-hd", [](const fs::path& partial) {
-        Run("ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i testsrc2=size=1920x1080:rate=30 -t 12 "
+        Run("ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i "
+            "testsrc2=size=1920x1080:rate=30 -t 12 "
             "-c:v libx264 -preset veryfast -pix_fmt yuv420p -y '" +
             (partial / "testsrc2-1080p30.mp4").string() + "'");
     });
@@ -50,7 +51,8 @@ std::string FullHdMovieFolder() {
 
 BenchMovie UhdH264At60() {
     std::string folder = MakeOnce(kCache / "uhd-h264-60", [](const fs::path& partial) {
-        Run("ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i testsrc2=size=3840x2160:rate=60 -t 6 "
+        Run("ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i "
+            "testsrc2=size=3840x2160:rate=60 -t 6 "
             "-c:v libx264 -preset veryfast -g 60 -pix_fmt yuv420p -y '" +
             (partial / "testsrc2-2160p60.mp4").string() + "'");
     });
@@ -59,20 +61,25 @@ BenchMovie UhdH264At60() {
 
 BenchMovie UhdHevcAt30() {
     std::string folder = MakeOnce(kCache / "uhd-hevc-30", [](const fs::path& partial) {
-        Run("ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i testsrc2=size=3840x2160:rate=30 -t 6 "
-            "-c:v libx265 -preset ultrafast -x265-params log-level=error -g 30 -pix_fmt yuv420p -tag:v hvc1 -y '" +
+        Run("ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i "
+            "testsrc2=size=3840x2160:rate=30 -t 6 "
+            "-c:v libx265 -preset ultrafast -x265-params log-level=error -g 30 -pix_fmt yuv420p "
+            "-tag:v hvc1 -y '" +
             (partial / "testsrc2-2160p30-hevc.mp4").string() + "'");
     });
     return {folder, folder + "/testsrc2-2160p30-hevc.mp4"};
 }
 
-std::string FullHdMoviePath() { return FullHdMovieFolder() + "/testsrc2-1080p30.mp4"; }
+std::string FullHdMoviePath() {
+    return FullHdMovieFolder() + "/testsrc2-1080p30.mp4";
+}
 
 std::string ThousandMoviesFolder() {
     return MakeOnce(kCache / "thousand", [](const fs::path& partial) {
         fs::path original = partial.string() + ".mp4";
-        Run(std::string("'") + ZT_MOVIEMAKER + "' --pattern --size 320x240 --rate 30 --duration 4 '" +
-            original.string() + "' >/dev/null");
+        Run(std::string("'") + ZT_MOVIEMAKER +
+            "' --pattern --size 320x240 --rate 30 --duration 4 '" + original.string() +
+            "' >/dev/null");
         for (int i = 0; i < 1000; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "movie%04d.mp4", i);

@@ -44,14 +44,17 @@ double ProcessCpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-DecodeFigures DecodeAndScale(const std::string& path, double seconds, int width, int height, int threads) {
+DecodeFigures DecodeAndScale(const std::string& path, double seconds, int width, int height,
+                             int threads) {
     double cpuStart = ProcessCpuSeconds();
     auto wallStart = std::chrono::steady_clock::now();
 
     AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) throw std::runtime_error("cannot open " + path);
+    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
+        throw std::runtime_error("cannot open " + path);
     std::unique_ptr<AVFormatContext, InputCloser> format(raw);
-    if (avformat_find_stream_info(format.get(), nullptr) < 0) throw std::runtime_error("no stream info");
+    if (avformat_find_stream_info(format.get(), nullptr) < 0)
+        throw std::runtime_error("no stream info");
     int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0) throw std::runtime_error("no picture stream");
     AVStream* stream = format->streams[index];
@@ -66,26 +69,30 @@ DecodeFigures DecodeAndScale(const std::string& path, double seconds, int width,
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0) throw std::runtime_error("cannot decode");
 
     int rowBytes = (width * 4 + 63) & ~63;
-    std::unique_ptr<uint8_t, BufferDeleter> pixels(static_cast<uint8_t*>(av_malloc(size_t(rowBytes) * height)));
+    std::unique_ptr<uint8_t, BufferDeleter> pixels(
+        static_cast<uint8_t*>(av_malloc(size_t(rowBytes) * height)));
     std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
     std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
     std::unique_ptr<SwsContext, ScalerDeleter> scaler;
-    int64_t endPts = av_rescale_q(int64_t(seconds * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base);
+    int64_t endPts =
+        av_rescale_q(int64_t(seconds * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base);
     if (stream->start_time != AV_NOPTS_VALUE) endPts += stream->start_time;
 
     DecodeFigures figures;
     bool done = false;
     auto drain = [&] {
         while (!done && avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
-            if (frame->best_effort_timestamp != AV_NOPTS_VALUE && frame->best_effort_timestamp >= endPts) {
+            if (frame->best_effort_timestamp != AV_NOPTS_VALUE &&
+                frame->best_effort_timestamp >= endPts) {
                 done = true;
             } else {
-                scaler.reset(sws_getCachedContext(scaler.release(), frame->width, frame->height,
-                                                  AVPixelFormat(frame->format), width, height, AV_PIX_FMT_0RGB32,
-                                                  SWS_BILINEAR, nullptr, nullptr, nullptr));
+                scaler.reset(sws_getCachedContext(
+                    scaler.release(), frame->width, frame->height, AVPixelFormat(frame->format),
+                    width, height, AV_PIX_FMT_0RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr));
                 uint8_t* planes[4] = {pixels.get(), nullptr, nullptr, nullptr};
                 int strides[4] = {rowBytes, 0, 0, 0};
-                sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
+                sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes,
+                          strides);
                 ++figures.frames;
             }
             av_frame_unref(frame.get());
@@ -101,7 +108,8 @@ DecodeFigures DecodeAndScale(const std::string& path, double seconds, int width,
         drain();
     }
     figures.cpuSeconds = ProcessCpuSeconds() - cpuStart;
-    figures.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    figures.wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     return figures;
 }
 
@@ -109,7 +117,8 @@ double OpenAndClose(const std::vector<std::string>& paths) {
     auto start = std::chrono::steady_clock::now();
     for (const std::string& path : paths) {
         AVFormatContext* format = nullptr;
-        if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) == 0) avformat_close_input(&format);
+        if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) == 0)
+            avformat_close_input(&format);
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

@@ -7,7 +7,7 @@
 namespace zt::bench {
 
 struct DecodeFigures {
-    double cpuSeconds = 0;  // process CPU time, all threads (getrusage)
+    double cpuSeconds = 0; // process CPU time, all threads (getrusage)
     double wallSeconds = 0;
     int frames = 0;
 };
@@ -16,7 +16,8 @@ struct DecodeFigures {
 // and slice threads, `threads` of them, as the movie service sets it for a
 // picture this large) and scales each frame to width x height x-8-8-8 with
 // libswscale (bilinear, as the movie service does).
-DecodeFigures DecodeAndScale(const std::string& path, double seconds, int width, int height, int threads);
+DecodeFigures DecodeAndScale(const std::string& path, double seconds, int width, int height,
+                             int threads);
 
 // avformat_open_input and avformat_close_input of every file: seconds in all.
 double OpenAndClose(const std::vector<std::string>& paths);

@@ -53,7 +53,9 @@ constexpr int kWidth = 1280, kHeight = 720;
 // Movie pixels have a zero pad byte; this background does not.
 constexpr UInt32 kBackground = 0xFF123456;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // The value below which the given share of the samples lie.
 double Quantile(std::vector<double> samples, double share) {
@@ -96,7 +98,9 @@ struct PlayCase {
     int seconds;
 };
 
-zt::bench::BenchMovie FullHd() { return {zt::bench::FullHdMovieFolder(), zt::bench::FullHdMoviePath()}; }
+zt::bench::BenchMovie FullHd() {
+    return {zt::bench::FullHdMovieFolder(), zt::bench::FullHdMoviePath()};
+}
 
 void PlayingFrames(benchmark::State& state, PlayCase play) {
     zt::bench::UseBenchFolders();
@@ -148,9 +152,12 @@ void PlayingFrames(benchmark::State& state, PlayCase play) {
         }
         // The movie's clock against real time since it started running: a clock
         // that slowed for a slow decoder falls behind.
-        if (clockStart) driftMs.push_back(double(GetMovieTime(movie, nullptr)) - Ms(Clock::now() - *clockStart));
+        if (clockStart)
+            driftMs.push_back(double(GetMovieTime(movie, nullptr)) -
+                              Ms(Clock::now() - *clockStart));
         dropped += GetMovieDroppedFrameCount(movie);
-        due += std::min(alone.frames, int(GetMovieTime(movie, nullptr)) * play.framesPerSecond / 1000 + 1);
+        due += std::min(alone.frames,
+                        int(GetMovieTime(movie, nullptr)) * play.framesPerSecond / 1000 + 1);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         host.Hide();
         playCpu += zt::bench::ProcessCpuSeconds() - cpuStart;
@@ -178,11 +185,19 @@ void PlayingFrames(benchmark::State& state, PlayCase play) {
     state.counters["x_ffmpeg_cpu"] = playCpu / ffmpegCpu;
 }
 BENCHMARK_CAPTURE(PlayingFrames, full_hd_30fps_into_720p, PlayCase{FullHd, 30, 1280, 720, 10})
-    ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK_CAPTURE(PlayingFrames, uhd_h264_60fps_into_1080p, PlayCase{zt::bench::UhdH264At60, 60, 1920, 1080, 5})
-    ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK_CAPTURE(PlayingFrames, uhd_hevc_30fps_into_1080p, PlayCase{zt::bench::UhdHevcAt30, 30, 1920, 1080, 5})
-    ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(PlayingFrames, uhd_h264_60fps_into_1080p,
+                  PlayCase{zt::bench::UhdH264At60, 60, 1920, 1080, 5})
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(PlayingFrames, uhd_hevc_30fps_into_1080p,
+                  PlayCase{zt::bench::UhdHevcAt30, 30, 1920, 1080, 5})
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 // Sends 'show', then frames as soon as one can be drawn, to see the first movie
 // pixels the moment they are there: seconds from the 'show'; nullopt when none
@@ -193,7 +208,8 @@ std::optional<double> SecondsToFirstPixels(PlugInHost& host, Screen& screen) {
     host.Show(screen.port(), screen.bounds());
     while ((screen.Centre() >> 24) != 0 && Clock::now() - start < std::chrono::seconds(60)) {
         host.Send(FourCC("vrnd"));
-        if ((screen.Centre() >> 24) != 0) std::this_thread::sleep_for(std::chrono::microseconds(500));
+        if ((screen.Centre() >> 24) != 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     if ((screen.Centre() >> 24) != 0) return std::nullopt;
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -203,7 +219,8 @@ void ShowingAThousandMovies(benchmark::State& state) {
     zt::bench::UseBenchFolders();
     const std::string folder = zt::bench::ThousandMoviesFolder();
     std::vector<std::string> paths;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) paths.push_back(entry.path().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        paths.push_back(entry.path().string());
     PlugInHost host;
     host.StoreMoviesFolder(folder);
     Screen screen(kWidth, kHeight);
@@ -230,7 +247,8 @@ void ShowingTenThousandMovies(benchmark::State& state, bool known) {
     zt::bench::UseBenchFolders();
     const std::string folder = zt::bench::TenThousandMoviesFolder();
     std::vector<std::string> paths;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) paths.push_back(entry.path().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        paths.push_back(entry.path().string());
     PlugInHost host;
     host.StoreMoviesFolder(folder);
     Screen screen(kWidth, kHeight);
@@ -255,8 +273,14 @@ void ShowingTenThousandMovies(benchmark::State& state, bool known) {
     state.counters["s_ffmpeg_open"] = opens / double(state.iterations());
     state.counters["x_ffmpeg_open"] = shows / opens;
 }
-BENCHMARK_CAPTURE(ShowingTenThousandMovies, known, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(ShowingTenThousandMovies, first_time, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(ShowingTenThousandMovies, known, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(ShowingTenThousandMovies, first_time, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
-extern "C" OSStatus iTunesPluginMainMachO(OSType message, PluginMessageInfo* messageInfo, void* refCon);
+extern "C" OSStatus iTunesPluginMainMachO(OSType message, PluginMessageInfo* messageInfo,
+                                          void* refCon);
 
 namespace zt::bench {
 
@@ -38,7 +39,8 @@ void PlugInHost::StoreMoviesFolder(const std::string& path) {
     FSRef ref{};
     if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr) != noErr)
         throw std::runtime_error("no folder reference for " + path);
-    namedData_[kMoviesFolderDataName] = std::vector<UInt8>(ref.hidden, ref.hidden + sizeof ref.hidden);
+    namedData_[kMoviesFolderDataName] =
+        std::vector<UInt8>(ref.hidden, ref.hidden + sizeof ref.hidden);
 }
 
 OSStatus PlugInHost::Show(CGrafPtr port, const Rect& rect) {
@@ -61,7 +63,9 @@ OSStatus PlugInHost::Send(OSType message) {
 
 OSStatus PlugInHost::AppProc(void* appCookie, OSType message, PlayerMessageInfo* messageInfo) {
     auto* host = static_cast<PlugInHost*>(appCookie);
-    auto keyOf = [](ConstStringPtr name) { return std::string(reinterpret_cast<const char*>(name + 1), name[0]); };
+    auto keyOf = [](ConstStringPtr name) {
+        return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+    };
     switch (message) {
     case kPlayerRegisterVisualPluginMessage:
         host->handler_ = messageInfo->u.registerVisualPluginMessage.handler;
@@ -86,14 +90,19 @@ OSStatus PlugInHost::AppProc(void* appCookie, OSType message, PlayerMessageInfo*
     }
 }
 
-Screen::Screen(int width, int height) : width_(width), height_(height), pixels_(size_t(width) * size_t(height)) {
+Screen::Screen(int width, int height)
+    : width_(width), height_(height), pixels_(size_t(width) * size_t(height)) {
     Rect rect = bounds();
     port_ = NewPortOnPixels(reinterpret_cast<Ptr>(pixels_.data()), width * 4, &rect);
     if (port_ == nullptr) throw std::runtime_error("no port over the screen's pixels");
 }
 
-Screen::~Screen() { DisposePortOnPixels(port_); }
+Screen::~Screen() {
+    DisposePortOnPixels(port_);
+}
 
-void Screen::Fill(UInt32 pixel) { std::fill(pixels_.begin(), pixels_.end(), pixel); }
+void Screen::Fill(UInt32 pixel) {
+    std::fill(pixels_.begin(), pixels_.end(), pixel);
+}
 
 } // namespace zt::bench

@@ -16,7 +16,7 @@ namespace zt::bench {
 
 class PlugInHost {
   public:
-    PlugInHost(); // registers the plug-in and initialises its instance record
+    PlugInHost();  // registers the plug-in and initialises its instance record
     ~PlugInHost(); // 'clr '
     PlugInHost(const PlugInHost&) = delete;
     PlugInHost& operator=(const PlugInHost&) = delete;
@@ -48,7 +48,9 @@ class Screen {
     CGrafPtr port() const { return port_; }
     Rect bounds() const { return Rect{0, 0, SInt16(height_), SInt16(width_)}; }
     void Fill(UInt32 pixel);
-    UInt32 Centre() const { return pixels_[size_t(height_ / 2) * size_t(width_) + size_t(width_ / 2)]; }
+    UInt32 Centre() const {
+        return pixels_[size_t(height_ / 2) * size_t(width_) + size_t(width_ / 2)];
+    }
 
   private:
     int width_, height_;

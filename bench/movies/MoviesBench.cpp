@@ -59,11 +59,14 @@ const fs::path& MovieFolder() {
         if (fs::exists(movies)) return movies;
         fs::path partial = base / ("partial-" + std::to_string(getpid()));
         fs::create_directories(partial);
-        std::string command = std::string("'") + ZT_MOVIEMAKER_PATH + "' --duration 20 --rate 5 --size 32x24";
+        std::string command =
+            std::string("'") + ZT_MOVIEMAKER_PATH + "' --duration 20 --rate 5 --size 32x24";
         for (int i = 0; i < kSamples; ++i) {
             char sample[128];
-            std::snprintf(sample, sizeof sample, " --sample %d.%d:%d.%d:'Line %d: the quick brown fox jumps over the lazy dog'",
-                          i / 10, i % 10, (i + 1) / 10, (i + 1) % 10, i);
+            std::snprintf(
+                sample, sizeof sample,
+                " --sample %d.%d:%d.%d:'Line %d: the quick brown fox jumps over the lazy dog'",
+                i / 10, i % 10, (i + 1) / 10, (i + 1) % 10, i);
             command += sample;
         }
         command += " '" + (partial / "original.mp4").string() + "'";
@@ -93,7 +96,8 @@ std::vector<FSSpec> FolderSpecs() {
         FSSpec batch[234];
         FSRef refs[234];
         UInt32 count = 0;
-        err = FSGetCatalogInfoBulk(iterator, 234, &count, nullptr, kFSCatInfoNone, nullptr, refs, batch, nullptr);
+        err = FSGetCatalogInfoBulk(iterator, 234, &count, nullptr, kFSCatInfoNone, nullptr, refs,
+                                   batch, nullptr);
         specs.insert(specs.end(), batch, batch + count);
     }
     FSCloseIterator(iterator);
@@ -129,13 +133,15 @@ long ResidentBytes() {
 void Opening(benchmark::State& state) {
     std::vector<FSSpec> specs = FolderSpecs();
     std::vector<std::string> paths;
-    for (const auto& entry : fs::directory_iterator(MovieFolder())) paths.push_back(entry.path().string());
+    for (const auto& entry : fs::directory_iterator(MovieFolder()))
+        paths.push_back(entry.path().string());
     if (specs.size() != size_t(kMovies) || paths.size() != size_t(kMovies)) {
         state.SkipWithError("the movie folder is incomplete");
         return;
     }
     // Warm up: the page cache, FFmpeg's one-time set-up, the catalog.
-    for (const FSSpec& spec : specs) DisposeMovie(OpenAsThePlugInDoes(spec));
+    for (const FSSpec& spec : specs)
+        DisposeMovie(OpenAsThePlugInDoes(spec));
 
     double ours = 0, theirs = 0, heapPerMovie = 0, residentPerMovie = 0;
     std::vector<Movie> movies(specs.size());
@@ -144,7 +150,8 @@ void Opening(benchmark::State& state) {
         size_t heapBefore = mallinfo2().uordblks;
         long residentBefore = ResidentBytes();
         auto start = Clock::now();
-        for (size_t i = 0; i < specs.size(); ++i) movies[i] = OpenAsThePlugInDoes(specs[i]);
+        for (size_t i = 0; i < specs.size(); ++i)
+            movies[i] = OpenAsThePlugInDoes(specs[i]);
         double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         ours += seconds;
         heapPerMovie = double(mallinfo2().uordblks - heapBefore) / double(specs.size());
@@ -158,13 +165,15 @@ void Opening(benchmark::State& state) {
         start = Clock::now();
         for (const std::string& path : paths) {
             AVFormatContext* format = nullptr;
-            if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) == 0) avformat_close_input(&format);
+            if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) == 0)
+                avformat_close_input(&format);
         }
         theirs += std::chrono::duration<double>(Clock::now() - start).count();
     }
     double perMovie = ours / double(state.iterations()) / double(specs.size());
     state.counters["us_per_movie"] = perMovie * 1e6;
-    state.counters["ffmpeg_us_per_movie"] = theirs / double(state.iterations()) / double(specs.size()) * 1e6;
+    state.counters["ffmpeg_us_per_movie"] =
+        theirs / double(state.iterations()) / double(specs.size()) * 1e6;
     state.counters["x_ffmpeg"] = ours / theirs;
     state.counters["KiB_per_movie_heap"] = heapPerMovie / 1024;
     state.counters["KiB_per_movie_resident"] = residentPerMovie / 1024;
@@ -176,7 +185,8 @@ double OpenAll(const std::vector<FSSpec>& specs, unsigned sources, bool& allOpen
     zt::movies::SetTextOptions(zt::movies::TextOptions{sources, false});
     std::vector<Movie> movies(specs.size());
     auto start = Clock::now();
-    for (size_t i = 0; i < specs.size(); ++i) movies[i] = OpenAsThePlugInDoes(specs[i]);
+    for (size_t i = 0; i < specs.size(); ++i)
+        movies[i] = OpenAsThePlugInDoes(specs[i]);
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     for (Movie movie : movies) {
         allOpened = allOpened && movie != nullptr;
@@ -202,13 +212,18 @@ void OpeningWithEveryTextSource(benchmark::State& state) {
     state.counters["us_per_movie"] = all / double(state.iterations()) / double(specs.size()) * 1e6;
     state.counters["x_tracks_only"] = all / tracks;
 }
-BENCHMARK(OpeningWithEveryTextSource)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(OpeningWithEveryTextSource)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void Searching(benchmark::State& state) {
     std::vector<FSSpec> specs = FolderSpecs();
     std::vector<Movie> movies;
-    for (const FSSpec& spec : specs) movies.push_back(OpenAsThePlugInDoes(spec));
-    // The handlers the plug-in would search, and the texts loaded (from the cache after the first run).
+    for (const FSSpec& spec : specs)
+        movies.push_back(OpenAsThePlugInDoes(spec));
+    // The handlers the plug-in would search, and the texts loaded (from the cache after the first
+    // run).
     std::vector<MediaHandler> handlers;
     std::vector<const std::string*> folded;
     size_t textBytes = 0;
@@ -217,13 +232,15 @@ void Searching(benchmark::State& state) {
         handlers.push_back(GetMediaHandler(GetTrackMedia(track)));
         TimeValue found = 0;
         char warm[] = "x";
-        TextMediaFindNextText(handlers.back(), warm, 1, findTextEdgeOK, 0, &found, nullptr, nullptr);
+        TextMediaFindNextText(handlers.back(), warm, 1, findTextEdgeOK, 0, &found, nullptr,
+                              nullptr);
         const std::string& text = movie->text->Track(0).folded;
         folded.push_back(&text);
         textBytes += text.size();
     }
     std::vector<std::string> keys;
-    for (const char* k : kKeywords) keys.push_back(zt::movies::FoldForSearch(k));
+    for (const char* k : kKeywords)
+        keys.push_back(zt::movies::FoldForSearch(k));
 
     double ours = 0, theirs = 0;
     int hits = 0;
@@ -232,8 +249,9 @@ void Searching(benchmark::State& state) {
         for (MediaHandler handler : handlers)
             for (const char* keyword : kKeywords) {
                 TimeValue found = -1;
-                TextMediaFindNextText(handler, const_cast<char*>(keyword), SInt32(std::strlen(keyword)), findTextEdgeOK,
-                                      0, &found, nullptr, nullptr);
+                TextMediaFindNextText(handler, const_cast<char*>(keyword),
+                                      SInt32(std::strlen(keyword)), findTextEdgeOK, 0, &found,
+                                      nullptr, nullptr);
                 hits += found != -1;
             }
         double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -254,7 +272,8 @@ void Searching(benchmark::State& state) {
     state.counters["memmem_GB_per_s"] = scanned / theirs / 1e9;
     state.counters["x_memmem"] = theirs / ours;
     state.counters["hits"] = hits;
-    for (Movie movie : movies) DisposeMovie(movie);
+    for (Movie movie : movies)
+        DisposeMovie(movie);
 }
 BENCHMARK(Searching)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -47,16 +47,17 @@ fs::path Folder(const std::string& extension) {
     {
         std::ofstream out(srt);
         for (int i = 0; i < 30; ++i)
-            out << i + 1 << "\n00:00:" << (i * 2 < 10 ? "0" : "") << i * 2 << ",000 --> 00:00:" << (i * 2 + 1 < 10 ? "0" : "")
-                << i * 2 + 1 << ",500\nLine " << i << " of the song\n\n";
+            out << i + 1 << "\n00:00:" << (i * 2 < 10 ? "0" : "") << i * 2
+                << ",000 --> 00:00:" << (i * 2 + 1 < 10 ? "0" : "") << i * 2 + 1 << ",500\nLine "
+                << i << " of the song\n\n";
     }
     fs::path partial = base / ("partial-" + extension);
     fs::remove_all(partial);
     fs::create_directories(partial);
     fs::path original = partial / ("original." + extension);
-    Run("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=s=1280x720:r=25:d=60 -i '" + srt.string() +
-        "' -map 0 -map 1 -c:v mpeg4 -b:v 8M -c:s " + (extension == "mp4" ? "mov_text" : "srt") + " '" +
-        original.string() + "'");
+    Run("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=s=1280x720:r=25:d=60 -i '" +
+        srt.string() + "' -map 0 -map 1 -c:v mpeg4 -b:v 8M -c:s " +
+        (extension == "mp4" ? "mov_text" : "srt") + " '" + original.string() + "'");
     for (int i = 0; i < kFiles; ++i) {
         fs::copy_file(original, partial / ("concert" + std::to_string(i) + "." + extension));
         fs::copy_file(srt, partial / ("concert" + std::to_string(i) + ".en.srt"));
@@ -86,7 +87,8 @@ size_t Cat(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     size_t total = 0;
     ssize_t got;
-    while (fd >= 0 && (got = ::read(fd, buffer.data(), buffer.size())) > 0) total += size_t(got);
+    while (fd >= 0 && (got = ::read(fd, buffer.data(), buffer.size())) > 0)
+        total += size_t(got);
     if (fd >= 0) ::close(fd);
     return total;
 }
@@ -115,27 +117,34 @@ void FolderText(benchmark::State& state, const std::string& extension, bool cold
     zt::movies::SetTextOptions(zt::movies::TextOptions{zt::movies::kTextFromAll, false});
     std::vector<std::string> paths = Movies(Folder(extension));
     std::vector<std::vector<int>> slots;
-    for (const std::string& path : paths) slots.push_back(SlotsOf(path));
+    for (const std::string& path : paths)
+        slots.push_back(SlotsOf(path));
     double text = 0, cat = 0, bytes = 0;
     size_t samples = 0;
     for (auto _ : state) {
         if (cold)
-            for (const std::string& path : paths) DropFromPageCache(path);
+            for (const std::string& path : paths)
+                DropFromPageCache(path);
         auto start = Clock::now();
         samples = 0;
         for (size_t i = 0; i < paths.size(); ++i) {
             auto tracks = zt::movies::ReadTextTracksFromFile(paths[i], slots[i]);
-            if (!tracks) state.SkipWithError("a movie's text could not be read");
-            else for (const auto& track : *tracks) samples += track.samples.size();
+            if (!tracks)
+                state.SkipWithError("a movie's text could not be read");
+            else
+                for (const auto& track : *tracks)
+                    samples += track.samples.size();
         }
         double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         text += seconds;
         state.SetIterationTime(seconds);
         if (cold)
-            for (const std::string& path : paths) DropFromPageCache(path);
+            for (const std::string& path : paths)
+                DropFromPageCache(path);
         start = Clock::now();
         bytes = 0;
-        for (const std::string& path : paths) bytes += double(Cat(path));
+        for (const std::string& path : paths)
+            bytes += double(Cat(path));
         cat += std::chrono::duration<double>(Clock::now() - start).count();
     }
     zt::movies::SetTextOptions(zt::movies::TextOptions{});

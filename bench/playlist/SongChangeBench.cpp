@@ -29,7 +29,9 @@
 using namespace zt::test;
 using Clock = std::chrono::steady_clock;
 
-static double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+static double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // Follows the console log file from its current end, stamping each complete
 // line with the time it was seen (read every 50 us).
@@ -80,7 +82,9 @@ class ConsoleTail {
     std::thread thread_;
 };
 
-static bool IsPublication(const std::string& line) { return line.rfind("Builded Play List Num", 0) == 0; }
+static bool IsPublication(const std::string& line) {
+    return line.rfind("Builded Play List Num", 0) == 0;
+}
 
 int main(int argc, char** argv) {
     int movies = argc > 1 ? std::atoi(argv[1]) : 1000;
@@ -88,16 +92,19 @@ int main(int argc, char** argv) {
     bool allSources = argc <= 3 || std::string(argv[3]) != "tracks";
     zt::movies::SetTextOptions(allSources ? zt::movies::TextOptions{zt::movies::kTextFromAll, true}
                                           : zt::movies::TextOptions{});
-    std::printf("text: %s\n", allSources ? "every source, read in the background" : "own text tracks, read at the first search");
+    std::printf("text: %s\n", allSources ? "every source, read in the background"
+                                         : "own text tracks, read at the first search");
 
     std::printf("making %d movies...\n", movies);
     std::string folder = MakeEmptyFolder();
     std::vector<std::string> samples;
-    for (int i = 0; i < 200; ++i) samples.push_back("sample " + std::to_string(i) + " words");
+    for (int i = 0; i < 200; ++i)
+        samples.push_back("sample " + std::to_string(i) + " words");
     samples[150] = "Jazz at night";
     MakeTextMovie(folder + "/original.mp4", samples);
     for (int i = 1; i < movies; ++i)
-        std::filesystem::copy_file(folder + "/original.mp4", folder + "/m" + std::to_string(i) + ".mp4");
+        std::filesystem::copy_file(folder + "/original.mp4",
+                                   folder + "/m" + std::to_string(i) + ".mp4");
 
     InProcessHost host;
     host.StoreMoviesFolder(folder);
@@ -110,7 +117,8 @@ int main(int argc, char** argv) {
                 unsigned(gAllMovieStore.StoredNumber));
     auto firstBuild = Clock::now();
     host.WaitForConsoleLine("Builded Play List Num " + std::to_string(movies), 1, 600000);
-    std::printf("first build (text loaded from the files): %.1f ms\n", Ms(Clock::now() - firstBuild));
+    std::printf("first build (text loaded from the files): %.1f ms\n",
+                Ms(Clock::now() - firstBuild));
 
     // Alternate between a song every movie matches and one none does.
     ConsoleTail tail(std::getenv("ZOETROPICA_CONSOLE"));
@@ -129,7 +137,8 @@ int main(int argc, char** argv) {
     Clock::time_point done;
     for (;;) {
         auto lines = tail.Lines();
-        if (!lines.empty() && IsPublication(lines.back().text) && Clock::now() - lines.back().arrived > std::chrono::milliseconds(300)) {
+        if (!lines.empty() && IsPublication(lines.back().text) &&
+            Clock::now() - lines.back().arrived > std::chrono::milliseconds(300)) {
             done = lines.back().arrived;
             break;
         }
@@ -145,14 +154,15 @@ int main(int argc, char** argv) {
         published += IsPublication(line.text);
         builds += line.text == "START_BUILD_MOVIE_PLAY_LIST";
     }
-    std::printf("%d starts posted 1 ms apart in %.1f ms; lists published: %d (builds started: %d)\n",
-                starts, Ms(lastPosted - postStart), published, builds);
+    std::printf(
+        "%d starts posted 1 ms apart in %.1f ms; lists published: %d (builds started: %d)\n",
+        starts, Ms(lastPosted - postStart), published, builds);
     std::printf("last start to its list published: %.1f ms (one build over %d movies)\n",
                 Ms(done - lastPosted), movies);
     std::string expected = "Builded Play List Num " + std::to_string(movies);
     if (lines.back().text != expected) {
-        std::printf("FAILED: the last list is \"%s\", not the last song's (%s)\n", lines.back().text.c_str(),
-                    expected.c_str());
+        std::printf("FAILED: the last list is \"%s\", not the last song's (%s)\n",
+                    lines.back().text.c_str(), expected.c_str());
         return 1;
     }
     CleanUpZoetropica(&host.data(), &host.data().movieFolderRef);

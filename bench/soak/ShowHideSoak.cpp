@@ -54,8 +54,8 @@ fs::path SoakMovies() {
                                {"b.mp4", "--pattern --sample 0:1:Rock"},
                                {"c.mp4", "--color blue --sample 0:1:Jazz"}};
     for (const auto& [name, arguments] : movies) {
-        std::string command = std::string("'") + ZT_MOVIEMAKER + "' --size 64x48 --duration 1 " + arguments +
-                              " '" + (folder / name).string() + "' >/dev/null 2>&1";
+        std::string command = std::string("'") + ZT_MOVIEMAKER + "' --size 64x48 --duration 1 " +
+                              arguments + " '" + (folder / name).string() + "' >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
     }
     return folder;
@@ -94,9 +94,11 @@ void ShowHideCycles(benchmark::State& state) {
     }
     FSRef ref{};
     FSPathMakeRef(reinterpret_cast<const UInt8*>(movies.c_str()), &ref, nullptr);
-    connection.namedData()->Set(kMoviesFolderDataName, std::span<const uint8_t>(ref.hidden, sizeof ref.hidden));
+    connection.namedData()->Set(kMoviesFolderDataName,
+                                std::span<const uint8_t>(ref.hidden, sizeof ref.hidden));
     auto output = OffscreenOutput::Make(160, 90, std::nullopt, reporter);
-    const Song songs[] = {{"Jazz", "Miles", "Blue", "So What"}, {"Rock", "Loud", "Thunder", "Anthem"}};
+    const Song songs[] = {{"Jazz", "Miles", "Blue", "So What"},
+                          {"Rock", "Loud", "Thunder", "Anthem"}};
 
     double before = 0, warm = 0, end = 0, seconds = 0, frames = 0;
     for (auto _ : state) {

@@ -11,7 +11,6 @@
 #include "MpdAddress.h"
 #include "ZoetropicaContract.h"
 
-
 namespace zt::host {
 namespace {
 
@@ -45,9 +44,12 @@ std::optional<std::string> Seconds(std::optional<double>& into, const std::strin
 }
 
 std::optional<std::string> OnOff(bool& into, const std::string& option, const std::string& value) {
-    if (value == "on") into = true;
-    else if (value == "off") into = false;
-    else return option + " wants on or off, not \"" + value + "\"";
+    if (value == "on")
+        into = true;
+    else if (value == "off")
+        into = false;
+    else
+        return option + " wants on or off, not \"" + value + "\"";
     return std::nullopt;
 }
 
@@ -56,7 +58,7 @@ std::optional<std::string> OnOff(bool& into, const std::string& option, const st
 Setter Flag(bool Options::*field, std::string option) {
     return [field, option](Options& o, const std::string& v) -> std::optional<std::string> {
         static const std::map<std::string, bool, std::less<>> words{
-            {"yes", true}, {"true", true}, {"on", true}, {"1", true},
+            {"yes", true}, {"true", true},   {"on", true},   {"1", true},
             {"no", false}, {"false", false}, {"off", false}, {"0", false}};
         auto word = words.find(v);
         if (word == words.end()) return option + " wants yes or no, not \"" + v + "\"";
@@ -234,8 +236,8 @@ const std::map<std::string, OptionSpec, std::less<>>& OptionTable() {
                                        FlagOption{"--no-config", &Options::noConfig, true},
                                        FlagOption{"--help", &Options::help, true},
                                        FlagOption{"--version", &Options::version, true}})
-            table.emplace(flag.name, OptionSpec{false, flag.commandLineOnly,
-                                                Flag(flag.field, flag.name)});
+            table.emplace(flag.name,
+                          OptionSpec{false, flag.commandLineOnly, Flag(flag.field, flag.name)});
         return table;
     }();
     return options;
@@ -289,8 +291,9 @@ std::optional<std::string> ApplyChoice(Options& options, const Choice& choice) {
 bool ChoicesConflict(std::string_view a, std::string_view b) {
     // Each group chooses one thing: a later choice of the group replaces an
     // earlier one from another source.
-    static const std::vector<std::vector<std::string_view>> groups{
-        {"--songs", "--mpd", "--player"}, {"--offscreen", "--fullscreen"}, {"--offscreen", "--monitor"}};
+    static const std::vector<std::vector<std::string_view>> groups{{"--songs", "--mpd", "--player"},
+                                                                   {"--offscreen", "--fullscreen"},
+                                                                   {"--offscreen", "--monitor"}};
     if (a == b) return false;
     return std::any_of(groups.begin(), groups.end(), [&](const auto& group) {
         return std::find(group.begin(), group.end(), a) != group.end() &&

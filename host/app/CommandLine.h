@@ -17,25 +17,25 @@
 namespace zt::host {
 
 struct Options {
-    std::optional<std::filesystem::path> movies;  // stored as the movie folder before showing
+    std::optional<std::filesystem::path> movies; // stored as the movie folder before showing
     int width = 640;
     int height = 360;
     double fps = 30;
-    std::optional<double> durationSeconds;        // none: until the song list ends
-    std::optional<double> snapshotEverySeconds;   // none with --out: every second
-    std::optional<std::filesystem::path> outDir;  // snapshots go here
-    std::optional<std::filesystem::path> songs;   // the scripted song list
-    std::optional<std::filesystem::path> plugin;  // a shared object or a bundle folder
+    std::optional<double> durationSeconds;       // none: until the song list ends
+    std::optional<double> snapshotEverySeconds;  // none with --out: every second
+    std::optional<std::filesystem::path> outDir; // snapshots go here
+    std::optional<std::filesystem::path> songs;  // the scripted song list
+    std::optional<std::filesystem::path> plugin; // a shared object or a bundle folder
     // Play-list criteria, applied through the plug-in's settings window after
     // the show (the plug-in keeps none between runs); none: the plug-in's own.
-    std::optional<int> searchMethod;              // 1 browse, 2 or, 3 and, 4 none
-    std::optional<int> playMode;                  // 1 random, 2 in order
-    std::optional<std::array<bool, 4>> match;     // genre, artist, album, title
+    std::optional<int> searchMethod;                   // 1 browse, 2 or, 3 and, 4 none
+    std::optional<int> playMode;                       // 1 random, 2 in order
+    std::optional<std::array<bool, 4>> match;          // genre, artist, album, title
     std::optional<std::filesystem::path> chooseFolder; // picked in the settings window
     // How playback follows the song, also set in the settings window: the
     // program's defaults are on (the plug-in's own are off).
-    bool changeWithSong = true;                   // a new song's movie at once
-    bool startAtMatch = true;                     // from where the song is found
+    bool changeWithSong = true; // a new song's movie at once
+    bool startAtMatch = true;   // from where the song is found
     // Where a movie's searchable text comes from (zt::movies::TextSource bits),
     // handed to the movie service before the bundle loads; none: every source.
     std::optional<unsigned> textSources;
@@ -51,10 +51,10 @@ struct Options {
     bool fullscreen = false;
     std::optional<int> monitor;
     // Where the songs come from: the script, an MPD server, or MPRIS players.
-    std::optional<std::string> mpd;               // HOST[:PORT]
-    std::optional<std::string> player;            // an MPRIS player's name
+    std::optional<std::string> mpd;    // HOST[:PORT]
+    std::optional<std::string> player; // an MPRIS player's name
     bool demo = false;
-    bool noConfig = false;                        // the configuration file is neither read nor written
+    bool noConfig = false; // the configuration file is neither read nor written
     bool help = false;
     bool version = false;
 };

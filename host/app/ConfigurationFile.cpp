@@ -46,7 +46,8 @@ std::vector<ScannedLine> ScanLines(std::string_view text) {
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? end : end - start);
         start = end == std::string_view::npos ? text.size() : end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         std::string_view trimmed = Trim(line);
@@ -62,8 +63,9 @@ std::vector<ScannedLine> ScanLines(std::string_view text) {
             scanned.kind = LineKind::Group;
             scanned.name = trimmed.substr(1, trimmed.size() - 2);
             inOurGroup = scanned.name == kGroup;
-        } else if (size_t equals = trimmed.find('='); equals != std::string_view::npos &&
-                                                      IsPlainName(Trim(trimmed.substr(0, equals)))) {
+        } else if (size_t equals = trimmed.find('=');
+                   equals != std::string_view::npos &&
+                   IsPlainName(Trim(trimmed.substr(0, equals)))) {
             scanned.kind = LineKind::Key;
             scanned.name = Trim(trimmed.substr(0, equals));
             scanned.inOurGroup = inOurGroup;
@@ -82,12 +84,18 @@ std::string Escaped(std::string_view value) {
     std::string out;
     for (size_t i = 0; i < value.size(); ++i) {
         char c = value[i];
-        if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\t') out += "\\t";
-        else if (c == ' ' && i == 0) out += "\\s";
-        else out += c;
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == ' ' && i == 0)
+            out += "\\s";
+        else
+            out += c;
     }
     return out;
 }
@@ -134,19 +142,22 @@ Configuration ParseConfiguration(std::string_view text) {
         const ScannedLine& line = lines[i];
         int number = int(i) + 1;
         if (line.kind == LineKind::Bad) {
-            configuration.problems.push_back({number, "not a key=value line, a [group] or a # comment"});
+            configuration.problems.push_back(
+                {number, "not a key=value line, a [group] or a # comment"});
             cleaned += "#\n";
             continue;
         }
         if (line.kind == LineKind::Group && line.name != kGroup)
-            configuration.problems.push_back({number, "unknown group [" + line.name + "]; its keys are left out"});
+            configuration.problems.push_back(
+                {number, "unknown group [" + line.name + "]; its keys are left out"});
         cleaned.append(line.text);
         cleaned += '\n';
     }
 
     KeyFile file(g_key_file_new());
     GError* error = nullptr;
-    if (!g_key_file_load_from_data(file.get(), cleaned.data(), cleaned.size(), G_KEY_FILE_NONE, &error)) {
+    if (!g_key_file_load_from_data(file.get(), cleaned.data(), cleaned.size(), G_KEY_FILE_NONE,
+                                   &error)) {
         configuration.problems.push_back({0, std::string("cannot be read: ") + error->message});
         g_error_free(error);
         return configuration;
@@ -168,8 +179,9 @@ Configuration ParseConfiguration(std::string_view text) {
         }
         gchar* value = g_key_file_get_string(file.get(), kGroup, key.c_str(), &error);
         if (value == nullptr) {
-            configuration.problems.push_back({number, "the value of \"" + key + "\" cannot be read: " +
-                                                          (error ? error->message : "unknown problem")});
+            configuration.problems.push_back(
+                {number, "the value of \"" + key +
+                             "\" cannot be read: " + (error ? error->message : "unknown problem")});
             if (error) g_clear_error(&error);
             continue;
         }
@@ -191,17 +203,20 @@ Configuration ReadConfiguration(const std::filesystem::path& file) {
     return ParseConfiguration(text);
 }
 
-ParsedCommandLine CombineChoices(Configuration& configuration, std::span<const Choice> commandLine) {
+ParsedCommandLine CombineChoices(Configuration& configuration,
+                                 std::span<const Choice> commandLine) {
     ParsedCommandLine parsed;
     std::vector<Choice> fromFile;
     auto conflicts = [](const Choice& later) {
-        return [&later](const Choice& earlier) { return ChoicesConflict(earlier.name, later.name); };
+        return
+            [&later](const Choice& earlier) { return ChoicesConflict(earlier.name, later.name); };
     };
     for (const Choice& choice : configuration.choices) {
         std::erase_if(fromFile, conflicts(choice));
         fromFile.push_back(choice);
     }
-    for (const Choice& choice : commandLine) std::erase_if(fromFile, conflicts(choice));
+    for (const Choice& choice : commandLine)
+        std::erase_if(fromFile, conflicts(choice));
 
     for (const Choice& choice : fromFile) {
         if (std::optional<std::string> problem = ApplyChoice(parsed.options, choice))
@@ -217,17 +232,21 @@ ParsedCommandLine CombineChoices(Configuration& configuration, std::span<const C
     return parsed;
 }
 
-std::string SetConfigurationEntries(std::string_view text, std::span<const ConfigurationEntry> entries) {
+std::string SetConfigurationEntries(std::string_view text,
+                                    std::span<const ConfigurationEntry> entries) {
     std::vector<ScannedLine> scanned = ScanLines(text);
     std::vector<std::optional<std::string>> lines; // nullopt: removed
-    for (const ScannedLine& line : scanned) lines.emplace_back(std::string(line.text));
+    for (const ScannedLine& line : scanned)
+        lines.emplace_back(std::string(line.text));
 
     std::vector<std::string> added;
     for (const auto& [key, value] : entries) {
         std::string line = key + "=" + Escaped(value);
         bool placed = false;
         for (size_t i = 0; i < scanned.size(); ++i) {
-            if (scanned[i].kind != LineKind::Key || !scanned[i].inOurGroup || scanned[i].name != key) continue;
+            if (scanned[i].kind != LineKind::Key || !scanned[i].inOurGroup ||
+                scanned[i].name != key)
+                continue;
             lines[i] = placed ? std::nullopt : std::optional(line); // one line a key
             placed = true;
         }
@@ -245,8 +264,10 @@ std::string SetConfigurationEntries(std::string_view text, std::span<const Confi
             (line.kind == LineKind::Group && line.name == kGroup))
             ours = i;
     }
-    if (ours) insertAt = *ours + 1;
-    else if (firstGroup) insertAt = *firstGroup;
+    if (ours)
+        insertAt = *ours + 1;
+    else if (firstGroup)
+        insertAt = *firstGroup;
 
     std::string out;
     if (scanned.empty())
@@ -254,7 +275,8 @@ std::string SetConfigurationEntries(std::string_view text, std::span<const Confi
               "# The command line counts more. See zoetropica(1).\n[zoetropica]\n";
     for (size_t i = 0; i <= lines.size(); ++i) {
         if (i == insertAt)
-            for (const std::string& line : added) out += line + "\n";
+            for (const std::string& line : added)
+                out += line + "\n";
         if (i < lines.size() && lines[i]) out += *lines[i] + "\n";
     }
     return out;
@@ -272,10 +294,10 @@ std::optional<std::string> SaveConfigurationEntries(const std::filesystem::path&
     if (ec) return "cannot make the folder " + file.parent_path().string() + ": " + ec.message();
     std::string updated = SetConfigurationEntries(text, entries);
     GError* error = nullptr;
-    if (!g_file_set_contents_full(file.c_str(), updated.data(), gssize(updated.size()),
-                                  GFileSetContentsFlags(G_FILE_SET_CONTENTS_CONSISTENT |
-                                                        G_FILE_SET_CONTENTS_DURABLE),
-                                  0600, &error)) {
+    if (!g_file_set_contents_full(
+            file.c_str(), updated.data(), gssize(updated.size()),
+            GFileSetContentsFlags(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE),
+            0600, &error)) {
         std::string message = "cannot write " + file.string() + ": " + error->message;
         g_error_free(error);
         return message;

@@ -54,7 +54,8 @@ using ConfigurationEntry = std::pair<std::string, std::string>;
 
 // The text with the entries set: an existing key's line is replaced, a new key
 // joins the group; every other line stays. Used by SaveConfigurationEntries.
-std::string SetConfigurationEntries(std::string_view text, std::span<const ConfigurationEntry> entries);
+std::string SetConfigurationEntries(std::string_view text,
+                                    std::span<const ConfigurationEntry> entries);
 // Writes the entries into the file (making it and its folder when missing),
 // replacing it atomically; the reason when it cannot.
 std::optional<std::string> SaveConfigurationEntries(const std::filesystem::path& file,

@@ -12,8 +12,7 @@ struct Failure {
     std::string message;
 };
 
-template <class T>
-class Expected {
+template <class T> class Expected {
   public:
     Expected(T value) : state_(std::move(value)) {}
     Expected(Failure failure) : state_(std::move(failure)) {}

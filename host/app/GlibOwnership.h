@@ -30,14 +30,12 @@ struct GErrorFree {
 };
 
 // One reference to a GObject (GDBusConnection, GCancellable, ...).
-template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+template <class T> using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 
 // Takes a new reference (for borrowed objects that are to be kept).
-template <class T>
-GObjectPtr<T> RefObject(T* object) {
+template <class T> GObjectPtr<T> RefObject(T* object) {
     return GObjectPtr<T>(object == nullptr ? nullptr : static_cast<T*>(g_object_ref(object)));
 }
 
@@ -73,7 +71,8 @@ class SourceId {
 class SignalConnection {
   public:
     SignalConnection() = default;
-    SignalConnection(gpointer instance, gulong handler) : instance_(RefObject(G_OBJECT(instance))), handler_(handler) {}
+    SignalConnection(gpointer instance, gulong handler)
+        : instance_(RefObject(G_OBJECT(instance))), handler_(handler) {}
     SignalConnection(SignalConnection&&) noexcept = default;
     SignalConnection& operator=(SignalConnection&& other) noexcept {
         if (this != &other) {
@@ -100,7 +99,8 @@ class SignalConnection {
 class DBusSubscription {
   public:
     DBusSubscription() = default;
-    DBusSubscription(GDBusConnection* connection, guint id) : connection_(RefObject(connection)), id_(id) {}
+    DBusSubscription(GDBusConnection* connection, guint id)
+        : connection_(RefObject(connection)), id_(id) {}
     DBusSubscription(DBusSubscription&&) noexcept = default;
     DBusSubscription& operator=(DBusSubscription&& other) noexcept {
         if (this != &other) {
@@ -125,8 +125,7 @@ class DBusSubscription {
 
 // What an owner holds so that late callbacks can tell whether it still lives.
 // Not copyable or movable: callbacks know the owner by its address.
-template <class Owner>
-class Lifeline {
+template <class Owner> class Lifeline {
   public:
     explicit Lifeline(Owner* owner) : alive_(std::make_shared<Owner*>(owner)) {}
     Lifeline(const Lifeline&) = delete;
@@ -144,18 +143,15 @@ class Lifeline {
 
 // The owner a weak reference names, or nullptr when it is gone. Host's thread
 // only: the owner cannot go between this and its use.
-template <class Owner>
-Owner* Lock(const std::weak_ptr<Owner*>& weak) {
+template <class Owner> Owner* Lock(const std::weak_ptr<Owner*>& weak) {
     std::shared_ptr<Owner*> alive = weak.lock();
     return alive ? *alive : nullptr;
 }
-template <class Owner>
-Owner* LockWeakRef(gpointer weakRef) {
+template <class Owner> Owner* LockWeakRef(gpointer weakRef) {
     return Lock(*static_cast<std::weak_ptr<Owner*>*>(weakRef));
 }
 
-template <class Owner>
-void DeleteWeakRef(gpointer weakRef) {
+template <class Owner> void DeleteWeakRef(gpointer weakRef) {
     delete static_cast<std::weak_ptr<Owner*>*>(weakRef);
 }
 

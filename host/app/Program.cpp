@@ -81,8 +81,8 @@ std::optional<Stop> ApplyDemoDefaults(Options& options, bool windowed, std::ostr
     if (!options.snapshotEverySeconds) options.snapshotEverySeconds = kDemoSnapshotSeconds;
     if (!options.outDir) {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") +
-                              "/zoetropica-demo-XXXXXX";
+        std::string pattern =
+            std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/zoetropica-demo-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr)
             return Stop{kExitFailed, "cannot make a folder for the demo's snapshots: " +
                                          std::string(std::strerror(errno))};
@@ -106,26 +106,31 @@ Expected<std::vector<SongEvent>> ReadSongs(const std::filesystem::path& file) {
 
 // Said after every problem with a movie folder: how a person picks another.
 constexpr std::string_view kChooseAnotherFolder =
-    "choose another folder with the o key or the right-click menu in the window, or with --movies DIR";
+    "choose another folder with the o key or the right-click menu in the window, or with --movies "
+    "DIR";
 
 // What is wrong with a movie folder path, or nothing when it is a folder. A
 // stored folder that is missing was there once: it "no longer exists".
 std::optional<std::string> FolderPathProblem(const std::string& path, bool stored) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0)
-        return S_ISDIR(info.st_mode) ? std::nullopt : std::optional<std::string>(path + " is not a folder");
+        return S_ISDIR(info.st_mode) ? std::nullopt
+                                     : std::optional<std::string>(path + " is not a folder");
     switch (errno) {
-    case ENOENT: return path + (stored ? " no longer exists" : " does not exist");
+    case ENOENT:
+        return path + (stored ? " no longer exists" : " does not exist");
     case ENAMETOOLONG:
         return path.substr(0, 60) + "... (" + std::to_string(path.size()) +
                " bytes) is longer than the system allows";
-    default: return path + " cannot be reached: " + std::strerror(errno);
+    default:
+        return path + " cannot be reached: " + std::strerror(errno);
     }
 }
 
 std::optional<Stop> CheckMovieFolder(const std::filesystem::path& folder) {
     if (std::optional<std::string> problem = FolderPathProblem(folder.string(), false))
-        return Stop{kExitNoMovieFolder, "the movie folder " + *problem + "; " + std::string(kChooseAnotherFolder)};
+        return Stop{kExitNoMovieFolder,
+                    "the movie folder " + *problem + "; " + std::string(kChooseAnotherFolder)};
     return std::nullopt;
 }
 
@@ -134,9 +139,11 @@ std::optional<Stop> CheckMovieFolder(const std::filesystem::path& folder) {
 // the catalog no longer knows, a folder that is gone, or a path too long.
 void ReportStoredFolderProblem(PluginConnection& connection, Reporter& reporter) {
     NamedDataStore* store = connection.namedData();
-    std::optional<std::span<const uint8_t>> stored = store ? store->Get(kMoviesFolderDataName) : std::nullopt;
+    std::optional<std::span<const uint8_t>> stored =
+        store ? store->Get(kMoviesFolderDataName) : std::nullopt;
     FSRef ref{};
-    if (!stored || stored->size() != sizeof ref.hidden) return; // nothing stored: the notice says it all
+    if (!stored || stored->size() != sizeof ref.hidden)
+        return; // nothing stored: the notice says it all
     std::memcpy(ref.hidden, stored->data(), sizeof ref.hidden);
 
     std::vector<UInt8> path(4096);
@@ -164,12 +171,13 @@ void ReportStoredFolderProblem(PluginConnection& connection, Reporter& reporter)
 // Stores the folder as the plug-in's movie folder, as its settings window would.
 // A folder that cannot be referred to stops the run; one that cannot be kept
 // for later runs is still used for this one.
-std::optional<Stop> StoreMovieFolder(PluginConnection& connection, const std::filesystem::path& folder,
-                                     Reporter& reporter) {
+std::optional<Stop> StoreMovieFolder(PluginConnection& connection,
+                                     const std::filesystem::path& folder, Reporter& reporter) {
     FSRef ref{};
     Boolean isDirectory = false;
     std::string path = std::filesystem::absolute(folder).string();
-    OSStatus status = FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, &isDirectory);
+    OSStatus status =
+        FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, &isDirectory);
     if (status != noErr || !isDirectory)
         return Stop{kExitNoMovieFolder, "cannot refer to the movie folder " + path + " (status " +
                                             std::to_string(status) + ")"};
@@ -273,8 +281,10 @@ struct Run {
 // folder seen for the first time never freezes the window for longer than a
 // frame. A line tells how far it is (in the window; on `stream` once a second
 // and at the end, when it takes a second or more).
-void LearnMoviesBeforeShowing(PluginConnection& connection, WindowOutput* window, std::ostream* stream, double fps) {
-    std::optional<std::span<const uint8_t>> stored = connection.namedData()->Get(kMoviesFolderDataName);
+void LearnMoviesBeforeShowing(PluginConnection& connection, WindowOutput* window,
+                              std::ostream* stream, double fps) {
+    std::optional<std::span<const uint8_t>> stored =
+        connection.namedData()->Get(kMoviesFolderDataName);
     FSRef folder{};
     if (!stored || stored->size() != sizeof folder.hidden) return;
     std::copy(stored->begin(), stored->end(), folder.hidden);
@@ -283,7 +293,8 @@ void LearnMoviesBeforeShowing(PluginConnection& connection, WindowOutput* window
     MonotonicTime lastLine = MonotonicNow();
     bool said = false;
     while (!learner.Step(frame)) {
-        std::string line = "Opening movies: " + std::to_string(learner.done()) + " of " + std::to_string(learner.total());
+        std::string line = "Opening movies: " + std::to_string(learner.done()) + " of " +
+                           std::to_string(learner.total());
         if (window != nullptr) window->SetStatusLine(line);
         if (stream != nullptr && MonotonicNow() - lastLine >= std::chrono::seconds(1)) {
             *stream << "zoetropica: " << line << '\n' << std::flush;
@@ -294,16 +305,22 @@ void LearnMoviesBeforeShowing(PluginConnection& connection, WindowOutput* window
         }
     }
     if (window != nullptr) window->SetStatusLine(std::nullopt);
-    if (stream != nullptr && said) *stream << "zoetropica: Opening movies: done, " << learner.total() << '\n' << std::flush;
+    if (stream != nullptr && said)
+        *stream << "zoetropica: Opening movies: done, " << learner.total() << '\n' << std::flush;
 }
 
-gboolean OnSigint(gpointer data) { return Run::OnSignal(data, SIGINT); }
-gboolean OnSigterm(gpointer data) { return Run::OnSignal(data, SIGTERM); }
+gboolean OnSigint(gpointer data) {
+    return Run::OnSignal(data, SIGINT);
+}
+gboolean OnSigterm(gpointer data) {
+    return Run::OnSignal(data, SIGTERM);
+}
 
 int Play(Options options, bool windowed, std::vector<SongEvent> events, std::ostream& out,
          std::ostream& err, Reporter& reporter) {
     // The movie service's choices come before the bundle, which opens movies.
-    movies::SetTextOptions(movies::TextOptions{options.textSources.value_or(movies::kTextFromAll), true});
+    movies::SetTextOptions(
+        movies::TextOptions{options.textSources.value_or(movies::kTextFromAll), true});
     movies::SetPlaybackOptions(options.playback);
     std::filesystem::path pluginPath = options.plugin ? *options.plugin : FindProgramPaths().bundle;
     Expected<PluginBundle> bundle = PluginBundle::Load(pluginPath);
@@ -328,7 +345,8 @@ int Play(Options options, bool windowed, std::vector<SongEvent> events, std::ost
     FitSizeToPlugin(options, connection.registration(), reporter);
     // A first run, with no folder stored and none given, plays the person's own videos.
     NamedDataStore* stored = connection.namedData();
-    if (!options.movies && !options.demo && stored != nullptr && !stored->Get(kMoviesFolderDataName)) {
+    if (!options.movies && !options.demo && stored != nullptr &&
+        !stored->Get(kMoviesFolderDataName)) {
         if (std::optional<std::filesystem::path> videos = UsersVideosFolder()) {
             reporter.Note("no movie folder chosen yet: playing " + videos->string() +
                           " (o or the right-click menu opens the settings to choose another)");
@@ -349,9 +367,10 @@ int Play(Options options, bool windowed, std::vector<SongEvent> events, std::ost
     WindowOutput* window = nullptr;
     OffscreenOutput* offscreen = nullptr;
     if (windowed) {
-        auto made = WindowOutput::Make(options.width, options.height,
-                                       WindowLimits::FromRegistration(connection.registration()),
-                                       WindowOptions{options.fullscreen, options.monitor}, reporter);
+        auto made =
+            WindowOutput::Make(options.width, options.height,
+                               WindowLimits::FromRegistration(connection.registration()),
+                               WindowOptions{options.fullscreen, options.monitor}, reporter);
         if (!made) {
             reporter.Error(made.error());
             return kExitFailed;
@@ -398,11 +417,14 @@ int Play(Options options, bool windowed, std::vector<SongEvent> events, std::ost
     std::unique_ptr<SongSource> songs = MakeSongSource(options, std::move(events), reporter);
     bool terminal = isatty(STDERR_FILENO) != 0 && &err == &std::cerr;
     ReadingProgressLine progressLine(ReadingProgressLine::Sinks{
-        window ? std::function([window](const std::optional<std::string>& line) { window->SetStatusLine(line); })
+        window ? std::function([window](const std::optional<std::string>& line) {
+            window->SetStatusLine(line);
+        })
                : nullptr,
         window == nullptr || terminal ? &err : nullptr, terminal});
 
-    LearnMoviesBeforeShowing(connection, window, window == nullptr || terminal ? &err : nullptr, options.fps);
+    LearnMoviesBeforeShowing(connection, window, window == nullptr || terminal ? &err : nullptr,
+                             options.fps);
     session.Show();
     MonotonicTime shown = MonotonicNow();
     if (SetsCriteria(options)) {
@@ -431,8 +453,9 @@ int Play(Options options, bool windowed, std::vector<SongEvent> events, std::ost
     g_source_remove(sigterm);
     connection.CleanUp();
 
-    int snapshots = offscreen ? offscreen->snapshotCount()
-                              : windowSnapshots ? windowSnapshots->count() : 0;
+    int snapshots = offscreen         ? offscreen->snapshotCount()
+                    : windowSnapshots ? windowSnapshots->count()
+                                      : 0;
     if (options.outDir)
         out << "zoetropica: " << snapshots << " snapshots in " << options.outDir->string() << "\n";
     if (!output->healthy() || (windowSnapshots && !windowSnapshots->healthy())) return kExitFailed;
@@ -459,12 +482,15 @@ std::optional<Options> GatherOptions(std::span<const std::string> args, std::ost
     if (readsFile) configuration = ReadConfiguration(file);
     ParsedCommandLine parsed = CombineChoices(configuration, commandLine.value());
     for (const ConfigurationProblem& problem : configuration.problems)
-        reporter.Error(file.string() + (problem.line > 0 ? ", line " + std::to_string(problem.line) : "") +
-                       ": " + problem.message + (problem.line > 0 ? "; the line is left out" : "; the file is left out"));
+        reporter.Error(file.string() +
+                       (problem.line > 0 ? ", line " + std::to_string(problem.line) : "") + ": " +
+                       problem.message +
+                       (problem.line > 0 ? "; the line is left out" : "; the file is left out"));
     if (parsed.error) {
         bool fileCounts = std::any_of(parsed.choices.begin(), parsed.choices.end(),
                                       [](const Choice& choice) { return choice.line > 0; });
-        return usage(*parsed.error + (fileCounts ? " (with the choices of " + file.string() + ")" : ""));
+        return usage(*parsed.error +
+                     (fileCounts ? " (with the choices of " + file.string() + ")" : ""));
     }
     return parsed.options;
 }
@@ -490,7 +516,8 @@ int RunProgram(std::span<const std::string> args, std::ostream& out, std::ostrea
     bool windowed = !options.offscreen && windows::ChooseBackend() == windows::Backend::Gtk;
     if (options.offscreen) windows::ChooseBackend(true);
     if (!windowed && (options.fullscreen || options.monitor)) {
-        reporter.Error("no display can be opened for the window that --fullscreen or --monitor asks for");
+        reporter.Error(
+            "no display can be opened for the window that --fullscreen or --monitor asks for");
         return kExitFailed;
     }
     if (!windowed && !options.offscreen && !options.outDir && !options.demo)

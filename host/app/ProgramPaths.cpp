@@ -22,7 +22,8 @@ std::optional<std::filesystem::path> UsersVideosFolder() {
     std::optional<std::filesystem::path> candidate;
     if (const char* videos = g_get_user_special_dir(G_USER_DIRECTORY_VIDEOS)) candidate = videos;
     if (!candidate || !std::filesystem::is_directory(*candidate, ec)) candidate = home / "Videos";
-    if (!std::filesystem::is_directory(*candidate, ec) || std::filesystem::equivalent(*candidate, home, ec))
+    if (!std::filesystem::is_directory(*candidate, ec) ||
+        std::filesystem::equivalent(*candidate, home, ec))
         return std::nullopt;
     return candidate;
 }

@@ -6,9 +6,9 @@
 
 namespace zt::host {
 
-Expected<std::unique_ptr<OffscreenOutput>> OffscreenOutput::Make(int width, int height,
-                                                                 std::optional<SnapshotPlan> snapshots,
-                                                                 Reporter& reporter) {
+Expected<std::unique_ptr<OffscreenOutput>>
+OffscreenOutput::Make(int width, int height, std::optional<SnapshotPlan> snapshots,
+                      Reporter& reporter) {
     std::unique_ptr<OffscreenOutput> output(
         new OffscreenOutput(width, height, std::move(snapshots), reporter));
     if (output->port_ == nullptr)
@@ -25,9 +25,13 @@ OffscreenOutput::OffscreenOutput(int width, int height, std::optional<SnapshotPl
     port_ = NewPortOnPixels(reinterpret_cast<Ptr>(pixels_.data()), SInt32(width) * 4, &bounds);
 }
 
-OffscreenOutput::~OffscreenOutput() { DisposePortOnPixels(port_); }
+OffscreenOutput::~OffscreenOutput() {
+    DisposePortOnPixels(port_);
+}
 
-Rect OffscreenOutput::drawRect() const { return Rect{0, 0, SInt16(height_), SInt16(width_)}; }
+Rect OffscreenOutput::drawRect() const {
+    return Rect{0, 0, SInt16(height_), SInt16(width_)};
+}
 
 void OffscreenOutput::FrameDrawn(std::chrono::microseconds sinceShow) {
     if (!snapshots_ || !healthy_ || sinceShow < nextSnapshot_) return;

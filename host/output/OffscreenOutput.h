@@ -23,9 +23,8 @@ struct SnapshotPlan {
 
 class OffscreenOutput final : public VisualOutput {
   public:
-    static Expected<std::unique_ptr<OffscreenOutput>> Make(int width, int height,
-                                                           std::optional<SnapshotPlan> snapshots,
-                                                           Reporter& reporter);
+    static Expected<std::unique_ptr<OffscreenOutput>>
+    Make(int width, int height, std::optional<SnapshotPlan> snapshots, Reporter& reporter);
     ~OffscreenOutput() override;
 
     CGrafPtr port() const override { return port_; }
@@ -38,7 +37,8 @@ class OffscreenOutput final : public VisualOutput {
     std::span<const uint32_t> pixels() const { return pixels_; }
 
   private:
-    OffscreenOutput(int width, int height, std::optional<SnapshotPlan> snapshots, Reporter& reporter);
+    OffscreenOutput(int width, int height, std::optional<SnapshotPlan> snapshots,
+                    Reporter& reporter);
     void Snapshot(std::chrono::microseconds sinceShow);
 
     int width_;

@@ -6,7 +6,9 @@ namespace {
 constexpr std::chrono::microseconds kPollEvery{250'000};
 constexpr std::chrono::microseconds kLineEvery{1'000'000};
 
-std::string Movies(unsigned count) { return std::to_string(count) + (count == 1 ? " movie" : " movies"); }
+std::string Movies(unsigned count) {
+    return std::to_string(count) + (count == 1 ? " movie" : " movies");
+}
 } // namespace
 
 std::string ReadingProgressText(unsigned done, unsigned total) {
@@ -30,15 +32,18 @@ void ReadingProgressLine::Poll() {
     if (text != shown_ && sinks_.window) sinks_.window(text);
     if (sinks_.stream != nullptr && sinks_.terminal) {
         if (text != shown_) // rewritten in place; erased when done
-            *sinks_.stream << '\r' << (text ? "zoetropica: " + *text : std::string()) << "\033[K" << std::flush;
-    } else if (sinks_.stream != nullptr && text && text != shown_ && (!shown_ || now - lastWritten_ >= kLineEvery)) {
+            *sinks_.stream << '\r' << (text ? "zoetropica: " + *text : std::string()) << "\033[K"
+                           << std::flush;
+    } else if (sinks_.stream != nullptr && text && text != shown_ &&
+               (!shown_ || now - lastWritten_ >= kLineEvery)) {
         *sinks_.stream << "zoetropica: " << *text << '\n' << std::flush;
         lastWritten_ = now;
     }
     if (!progress) {
         unsigned read = source_.readSoFar();
         if (sinks_.stream != nullptr && !sinks_.terminal && read > readWhenLastIdle_)
-            *sinks_.stream << "zoetropica: Reading subtitles: done, " << Movies(read - readWhenLastIdle_) << '\n'
+            *sinks_.stream << "zoetropica: Reading subtitles: done, "
+                           << Movies(read - readWhenLastIdle_) << '\n'
                            << std::flush;
         readWhenLastIdle_ = read;
     }

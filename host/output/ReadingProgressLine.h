@@ -24,8 +24,8 @@ class ReadingProgressLine {
   public:
     struct Sinks {
         std::function<void(const std::optional<std::string>&)> window; // null: no window
-        std::ostream* stream = nullptr;                                  // null: no stream line
-        bool terminal = false;                                           // the stream is a terminal
+        std::ostream* stream = nullptr;                                // null: no stream line
+        bool terminal = false;                                         // the stream is a terminal
     };
     // Where the progress comes from: the movie service, or a test's script.
     struct Source {

@@ -16,8 +16,12 @@ constexpr SongTitleOverlay::Micros kFadeOut{700'000};
 
 // The caption's sizes for a frame: the title's text size, and the margin to
 // the frame's edges (the panel's inner padding is half of it).
-int TitleSize(int frameHeight) { return std::clamp(frameHeight / 16, 10, 64); }
-int Margin(int frameHeight) { return std::max(4, TitleSize(frameHeight) * 3 / 5); }
+int TitleSize(int frameHeight) {
+    return std::clamp(frameHeight / 16, 10, 64);
+}
+int Margin(int frameHeight) {
+    return std::max(4, TitleSize(frameHeight) * 3 / 5);
+}
 
 struct PangoLayoutDeleter {
     void operator()(PangoLayout* layout) const { g_object_unref(layout); }
@@ -74,7 +78,9 @@ void SongTitleOverlay::SongChanged(const Song& song, const Rect& drawRect, Micro
     LayOut(drawRect.right - drawRect.left, drawRect.bottom - drawRect.top);
 }
 
-void SongTitleOverlay::SongStopped() { song_.reset(); }
+void SongTitleOverlay::SongStopped() {
+    song_.reset();
+}
 
 int SongTitleOverlay::OpacityAt(Micros now) const {
     if (!song_) return 0;
@@ -104,7 +110,8 @@ void SongTitleOverlay::LayOut(int frameWidth, int frameHeight) {
     const std::string& first = song_->title.empty() ? song_->artist : song_->title;
     const std::string second = song_->title.empty() ? std::string() : song_->artist;
     LayoutPtr title = MakeLine(context, first, titleSize, true, textWidth);
-    LayoutPtr artist = second.empty() ? nullptr : MakeLine(context, second, titleSize * 3 / 4, false, textWidth);
+    LayoutPtr artist =
+        second.empty() ? nullptr : MakeLine(context, second, titleSize * 3 / 4, false, textWidth);
     g_object_unref(context);
 
     PangoRectangle titleExtent{}, artistExtent{};
@@ -136,7 +143,8 @@ void SongTitleOverlay::LayOut(int frameWidth, int frameHeight) {
         const auto* data = cairo_image_surface_get_data(surface);
         const int stride = cairo_image_surface_get_stride(surface);
         for (int y = 0; y < height_; ++y)
-            std::memcpy(&caption_[size_t(y) * size_t(width_)], data + ptrdiff_t(y) * stride, size_t(width_) * 4);
+            std::memcpy(&caption_[size_t(y) * size_t(width_)], data + ptrdiff_t(y) * stride,
+                        size_t(width_) * 4);
     } else {
         width_ = height_ = 0;
     }
@@ -153,18 +161,22 @@ void SongTitleOverlay::Restore(CGrafPtr port) {
     const Rect& bounds = (*pixMap)->bounds;
     const size_t width = size_t(savedRect_.right - savedRect_.left);
     const uint32_t* from = saved_.data();
-    char* row = base + ptrdiff_t(savedRect_.top - bounds.top) * rowBytes + ptrdiff_t(savedRect_.left - bounds.left) * 4;
+    char* row = base + ptrdiff_t(savedRect_.top - bounds.top) * rowBytes +
+                ptrdiff_t(savedRect_.left - bounds.left) * 4;
     for (int y = savedRect_.top; y < savedRect_.bottom; ++y, row += rowBytes, from += width)
         std::memcpy(row, from, width * 4);
 }
 
-void SongTitleOverlay::Forget() { savedPort_ = nullptr; }
+void SongTitleOverlay::Forget() {
+    savedPort_ = nullptr;
+}
 
 void SongTitleOverlay::DrawOver(CGrafPtr port, const Rect& drawRect, Micros now) {
     savedPort_ = nullptr;
     const int opacity = OpacityAt(now);
     if (opacity <= 0 || port == nullptr) return;
-    const int frameWidth = drawRect.right - drawRect.left, frameHeight = drawRect.bottom - drawRect.top;
+    const int frameWidth = drawRect.right - drawRect.left,
+              frameHeight = drawRect.bottom - drawRect.top;
     if (frameWidth != layoutWidth_ || frameHeight != layoutHeight_) LayOut(frameWidth, frameHeight);
     if (width_ == 0 || height_ == 0) return;
 
@@ -189,12 +201,14 @@ void SongTitleOverlay::DrawOver(CGrafPtr port, const Rect& drawRect, Micros now)
 
     const size_t width = size_t(right - left);
     uint32_t* save = saved_.data();
-    const uint32_t* caption = &caption_[size_t(top - captionTop) * size_t(width_) + size_t(left - captionLeft)];
+    const uint32_t* caption =
+        &caption_[size_t(top - captionTop) * size_t(width_) + size_t(left - captionLeft)];
     char* row = base + ptrdiff_t(top - bounds.top) * rowBytes + ptrdiff_t(left - bounds.left) * 4;
     for (int y = top; y < bottom; ++y, row += rowBytes, caption += width_, save += width) {
         auto* pixels = reinterpret_cast<uint32_t*>(row);
         std::memcpy(save, pixels, width * 4);
-        for (size_t x = 0; x < width; ++x) pixels[x] = Blend(caption[x], pixels[x], uint32_t(opacity));
+        for (size_t x = 0; x < width; ++x)
+            pixels[x] = Blend(caption[x], pixels[x], uint32_t(opacity));
     }
     savedPort_ = port;
     savedRect_ = Rect{SInt16(top), SInt16(left), SInt16(bottom), SInt16(right)};

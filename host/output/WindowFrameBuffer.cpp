@@ -14,15 +14,17 @@ std::optional<WindowFrameBuffer> WindowFrameBuffer::Make(WindowSize size) {
     buffer.surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height));
     if (cairo_surface_status(buffer.surface_.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
     Rect bounds = buffer.rect();
-    buffer.port_.reset(NewPortOnPixels(reinterpret_cast<Ptr>(cairo_image_surface_get_data(buffer.surface())),
-                                       cairo_image_surface_get_stride(buffer.surface()), &bounds));
+    buffer.port_.reset(
+        NewPortOnPixels(reinterpret_cast<Ptr>(cairo_image_surface_get_data(buffer.surface())),
+                        cairo_image_surface_get_stride(buffer.surface()), &bounds));
     if (buffer.port_ == nullptr) return std::nullopt;
     return buffer;
 }
 
 void WindowFrameBuffer::CopyScaledFrom(const WindowFrameBuffer& other) {
     cairo_t* cr = cairo_create(surface());
-    cairo_scale(cr, double(size_.width) / other.size_.width, double(size_.height) / other.size_.height);
+    cairo_scale(cr, double(size_.width) / other.size_.width,
+                double(size_.height) / other.size_.height);
     cairo_set_source_surface(cr, other.surface(), 0, 0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
@@ -33,8 +35,8 @@ void WindowFrameBuffer::CopyScaledFrom(const WindowFrameBuffer& other) {
 
 std::optional<std::string> WindowFrameBuffer::WritePng(const std::filesystem::path& path) const {
     cairo_surface_flush(surface());
-    return zt::host::WritePng(path, cairo_image_surface_get_data(surface()), size_.width, size_.height,
-                              cairo_image_surface_get_stride(surface()));
+    return zt::host::WritePng(path, cairo_image_surface_get_data(surface()), size_.width,
+                              size_.height, cairo_image_surface_get_stride(surface()));
 }
 
 } // namespace zt::host

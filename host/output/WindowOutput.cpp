@@ -29,12 +29,15 @@ constexpr const char* kHideVisualsLabel = "Hide Visuals (v)";
 constexpr const char* kShowVisualsLabel = "Show Visuals (v)";
 constexpr const char* kVisualsOffHint = "Visuals off \u2014 press v to show them";
 
-constexpr guint kShortcutModifiers = GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_META_MASK;
+constexpr guint kShortcutModifiers =
+    GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_META_MASK;
 
 } // namespace
 
-Expected<std::unique_ptr<WindowOutput>> WindowOutput::Make(int width, int height, WindowLimits limits,
-                                                           WindowOptions options, Reporter& reporter) {
+Expected<std::unique_ptr<WindowOutput>> WindowOutput::Make(int width, int height,
+                                                           WindowLimits limits,
+                                                           WindowOptions options,
+                                                           Reporter& reporter) {
     if (!gtk_init_check(nullptr, nullptr))
         return Failure{"cannot open a display for the visualizer window (is DISPLAY set?)"};
     WindowSize size = limits.Clamp({width, height});
@@ -42,7 +45,8 @@ Expected<std::unique_ptr<WindowOutput>> WindowOutput::Make(int width, int height
         reporter.Note("the plug-in takes sizes from " + SizeText(limits.min) + " to " +
                       SizeText(limits.max) + "; the window opens at " + SizeText(size));
     std::optional<WindowFrameBuffer> buffer = WindowFrameBuffer::Make(size);
-    if (!buffer) return Failure{"cannot make a visualizer frame buffer of " + SizeText(size) + " pixels"};
+    if (!buffer)
+        return Failure{"cannot make a visualizer frame buffer of " + SizeText(size) + " pixels"};
     std::unique_ptr<WindowOutput> output(
         new WindowOutput(std::move(*buffer), limits, std::move(options), reporter));
     output->Build(size);
@@ -51,7 +55,8 @@ Expected<std::unique_ptr<WindowOutput>> WindowOutput::Make(int width, int height
 
 WindowOutput::WindowOutput(WindowFrameBuffer buffer, WindowLimits limits, WindowOptions options,
                            Reporter& reporter)
-    : buffer_(std::move(buffer)), limits_(limits), options_(std::move(options)), reporter_(reporter) {}
+    : buffer_(std::move(buffer)), limits_(limits), options_(std::move(options)),
+      reporter_(reporter) {}
 
 void WindowOutput::Build(WindowSize size) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
@@ -87,9 +92,10 @@ WindowOutput::~WindowOutput() {
     // No handler may run on a half-destroyed output.
     g_signal_handlers_disconnect_by_data(area_, this);
     g_signal_handlers_disconnect_by_data(window_, this);
-    gtk_container_foreach(GTK_CONTAINER(menu_), [](GtkWidget* item, gpointer self) {
-        g_signal_handlers_disconnect_by_data(item, self);
-    }, this);
+    gtk_container_foreach(
+        GTK_CONTAINER(menu_),
+        [](GtkWidget* item, gpointer self) { g_signal_handlers_disconnect_by_data(item, self); },
+        this);
     gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
@@ -119,11 +125,12 @@ void WindowOutput::PlaceOnMonitor(WindowSize size) {
     if (!options_.monitor) return;
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
     int count = gdk_display_get_n_monitors(display);
-    GdkMonitor* monitor = *options_.monitor >= 0 ? gdk_display_get_monitor(display, *options_.monitor)
-                                                 : nullptr;
+    GdkMonitor* monitor =
+        *options_.monitor >= 0 ? gdk_display_get_monitor(display, *options_.monitor) : nullptr;
     if (monitor == nullptr) {
-        reporter_.Note("there is no monitor " + std::to_string(*options_.monitor) + " (monitors 0 to " +
-                       std::to_string(count - 1) + "); the window opens where the window system puts it");
+        reporter_.Note("there is no monitor " + std::to_string(*options_.monitor) +
+                       " (monitors 0 to " + std::to_string(count - 1) +
+                       "); the window opens where the window system puts it");
         options_.monitor.reset();
         return;
     }
@@ -137,7 +144,8 @@ void WindowOutput::SetFullScreen(bool on) {
     if (!on) {
         gtk_window_unfullscreen(window_);
     } else if (options_.monitor) {
-        gtk_window_fullscreen_on_monitor(window_, gtk_window_get_screen(window_), *options_.monitor);
+        gtk_window_fullscreen_on_monitor(window_, gtk_window_get_screen(window_),
+                                         *options_.monitor);
     } else {
         gtk_window_fullscreen(window_);
     }
@@ -188,7 +196,8 @@ void WindowOutput::Paint(cairo_t* cr) const {
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_paint(cr);
         cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);
-        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                               CAIRO_FONT_WEIGHT_NORMAL);
         cairo_set_font_size(cr, 13);
         cairo_text_extents_t extents{};
         cairo_text_extents(cr, kVisualsOffHint, &extents);
@@ -201,12 +210,14 @@ void WindowOutput::Paint(cairo_t* cr) const {
     double areaHeight = gtk_widget_get_allocated_height(area_);
     // The frame's size in the area's units: device pixels over the scale factor.
     const double device = std::max(1, gtk_widget_get_scale_factor(area_));
-    const double frameWidth = buffer_.size().width / device, frameHeight = buffer_.size().height / device;
+    const double frameWidth = buffer_.size().width / device,
+                 frameHeight = buffer_.size().height / device;
     if (areaWidth != frameWidth || areaHeight != frameHeight) {
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_paint(cr);
         double scale = std::min({1.0, areaWidth / frameWidth, areaHeight / frameHeight});
-        cairo_translate(cr, (areaWidth - frameWidth * scale) / 2, (areaHeight - frameHeight * scale) / 2);
+        cairo_translate(cr, (areaWidth - frameWidth * scale) / 2,
+                        (areaHeight - frameHeight * scale) / 2);
         cairo_scale(cr, scale, scale);
     }
     cairo_save(cr);
@@ -215,7 +226,8 @@ void WindowOutput::Paint(cairo_t* cr) const {
     cairo_paint(cr);
     cairo_restore(cr);
     // The status line in the area's units, so its text keeps its size on a scaled screen.
-    if (statusLine_) PaintStatusLine(cr, *statusLine_, WindowSize{int(frameWidth), int(frameHeight)});
+    if (statusLine_)
+        PaintStatusLine(cr, *statusLine_, WindowSize{int(frameWidth), int(frameHeight)});
 }
 
 void WindowOutput::SetStatusLine(std::optional<std::string> line) {
@@ -247,20 +259,29 @@ bool WindowOutput::KeyPressed(const GdkEventKey& event) {
     switch (event.keyval) {
     case GDK_KEY_F11:
     case GDK_KEY_f:
-    case GDK_KEY_F: ToggleFullScreen(); return true;
+    case GDK_KEY_F:
+        ToggleFullScreen();
+        return true;
     case GDK_KEY_o:
-    case GDK_KEY_O: AskSettings(); return true;
+    case GDK_KEY_O:
+        AskSettings();
+        return true;
     case GDK_KEY_v:
-    case GDK_KEY_V: ToggleVisuals(); return true;
+    case GDK_KEY_V:
+        ToggleVisuals();
+        return true;
     case GDK_KEY_q:
-    case GDK_KEY_Q: AskQuit(); return true;
+    case GDK_KEY_Q:
+        AskQuit();
+        return true;
     case GDK_KEY_Escape:
         if (fullScreen_)
             SetFullScreen(false);
         else
             AskQuit();
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -283,7 +304,8 @@ void WindowOutput::AskSettings() {
 void WindowOutput::ToggleVisuals() {
     bool wasOn = visualsOn();
     visualsChosen_ = !visualsChosen_;
-    gtk_menu_item_set_label(GTK_MENU_ITEM(visualsItem_), visualsChosen_ ? kHideVisualsLabel : kShowVisualsLabel);
+    gtk_menu_item_set_label(GTK_MENU_ITEM(visualsItem_),
+                            visualsChosen_ ? kHideVisualsLabel : kShowVisualsLabel);
     VisualsMayHaveChanged(wasOn);
 }
 
@@ -303,20 +325,26 @@ void WindowOutput::AskQuit() {
 
 void WindowOutput::OnSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer self) {
     auto& output = *static_cast<WindowOutput*>(self);
-    Guarded(output.reporter_, [&] {
-        output.AreaResized({allocation->width, allocation->height});
-        return 0;
-    }, 0);
+    Guarded(
+        output.reporter_,
+        [&] {
+            output.AreaResized({allocation->width, allocation->height});
+            return 0;
+        },
+        0);
 }
 
 // Moved to a screen of another scale: the frame buffer follows in device pixels.
 void WindowOutput::OnScaleChanged(GObject*, GParamSpec*, gpointer self) {
     auto& output = *static_cast<WindowOutput*>(self);
-    Guarded(output.reporter_, [&] {
-        output.AreaResized({gtk_widget_get_allocated_width(output.area_),
-                            gtk_widget_get_allocated_height(output.area_)});
-        return 0;
-    }, 0);
+    Guarded(
+        output.reporter_,
+        [&] {
+            output.AreaResized({gtk_widget_get_allocated_width(output.area_),
+                                gtk_widget_get_allocated_height(output.area_)});
+            return 0;
+        },
+        0);
 }
 
 gboolean WindowOutput::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
@@ -327,25 +355,39 @@ gboolean WindowOutput::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
 
 gboolean WindowOutput::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
     auto& output = *static_cast<WindowOutput*>(self);
-    return Guarded(output.reporter_, [&] { return output.KeyPressed(*event); }, false);
+    return Guarded(
+        output.reporter_, [&] { return output.KeyPressed(*event); }, false);
 }
 
 gboolean WindowOutput::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer self) {
     auto& output = *static_cast<WindowOutput*>(self);
-    return Guarded(output.reporter_, [&] { return output.ButtonPressed(*event); }, false);
+    return Guarded(
+        output.reporter_, [&] { return output.ButtonPressed(*event); }, false);
 }
 
 // Closing the window asks to quit; the program ends the showing and then
 // destroys the output, so the window is never destroyed under it.
 gboolean WindowOutput::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
     auto& output = *static_cast<WindowOutput*>(self);
-    Guarded(output.reporter_, [&] { output.AskQuit(); return 0; }, 0);
+    Guarded(
+        output.reporter_,
+        [&] {
+            output.AskQuit();
+            return 0;
+        },
+        0);
     return TRUE;
 }
 
 void WindowOutput::OnMenuSettings(GtkMenuItem*, gpointer self) {
     auto& output = *static_cast<WindowOutput*>(self);
-    Guarded(output.reporter_, [&] { output.AskSettings(); return 0; }, 0);
+    Guarded(
+        output.reporter_,
+        [&] {
+            output.AskSettings();
+            return 0;
+        },
+        0);
 }
 
 void WindowOutput::OnMenuFullScreen(GtkMenuItem*, gpointer self) {
@@ -354,12 +396,24 @@ void WindowOutput::OnMenuFullScreen(GtkMenuItem*, gpointer self) {
 
 void WindowOutput::OnMenuVisuals(GtkMenuItem*, gpointer self) {
     auto& output = *static_cast<WindowOutput*>(self);
-    Guarded(output.reporter_, [&] { output.ToggleVisuals(); return 0; }, 0);
+    Guarded(
+        output.reporter_,
+        [&] {
+            output.ToggleVisuals();
+            return 0;
+        },
+        0);
 }
 
 void WindowOutput::OnMenuQuit(GtkMenuItem*, gpointer self) {
     auto& output = *static_cast<WindowOutput*>(self);
-    Guarded(output.reporter_, [&] { output.AskQuit(); return 0; }, 0);
+    Guarded(
+        output.reporter_,
+        [&] {
+            output.AskQuit();
+            return 0;
+        },
+        0);
 }
 
 gboolean WindowOutput::OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) {
@@ -367,7 +421,13 @@ gboolean WindowOutput::OnWindowState(GtkWidget*, GdkEventWindowState* event, gpo
     output.fullScreen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
     bool wasOn = output.visualsOn();
     output.minimised_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
-    Guarded(output.reporter_, [&] { output.VisualsMayHaveChanged(wasOn); return 0; }, 0);
+    Guarded(
+        output.reporter_,
+        [&] {
+            output.VisualsMayHaveChanged(wasOn);
+            return 0;
+        },
+        0);
     return FALSE;
 }
 

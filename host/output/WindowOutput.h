@@ -31,7 +31,7 @@
 namespace zt::host {
 
 struct WindowOptions {
-    bool fullScreen = false;   // start full screen
+    bool fullScreen = false;    // start full screen
     std::optional<int> monitor; // 0-based; none: where the window system puts it
 };
 
@@ -51,16 +51,22 @@ class WindowOutput final : public VisualOutput {
     void FrameDrawn(std::chrono::microseconds sinceShow) override;
     void Finish(std::chrono::microseconds) override {}
     bool healthy() const override { return true; }
-    void SetResizeListener(std::function<void()> listener) override { resized_ = std::move(listener); }
+    void SetResizeListener(std::function<void()> listener) override {
+        resized_ = std::move(listener);
+    }
     void SetSong(const std::optional<Song>& song) override;
 
     // What the person asks for; unset, the request is ignored (closing the
     // window then only hides it).
-    void SetSettingsRequestHandler(std::function<void()> handler) { settingsAsked_ = std::move(handler); }
+    void SetSettingsRequestHandler(std::function<void()> handler) {
+        settingsAsked_ = std::move(handler);
+    }
     void SetQuitRequestHandler(std::function<void()> handler) { quitAsked_ = std::move(handler); }
     // Told each time the visuals should go off (false) or on (true): by the v
     // key, the menu, or minimising and restoring the window.
-    void SetVisualsRequestHandler(std::function<void(bool on)> handler) { visualsAsked_ = std::move(handler); }
+    void SetVisualsRequestHandler(std::function<void(bool on)> handler) {
+        visualsAsked_ = std::move(handler);
+    }
 
     // The person's choice (v, the menu), whatever the window's state.
     void ToggleVisuals();
@@ -118,9 +124,9 @@ class WindowOutput final : public VisualOutput {
     WindowLimits limits_;
     WindowOptions options_;
     Reporter& reporter_;
-    GtkWindow* window_ = nullptr; // destroyed with the output
-    GtkWidget* area_ = nullptr;   // owned by the window
-    GtkWidget* menu_ = nullptr;   // the right-click menu, destroyed with the area
+    GtkWindow* window_ = nullptr;      // destroyed with the output
+    GtkWidget* area_ = nullptr;        // owned by the window
+    GtkWidget* menu_ = nullptr;        // the right-click menu, destroyed with the area
     GtkWidget* visualsItem_ = nullptr; // the menu's item for the visuals, owned by the menu
     bool fullScreen_ = false;
     bool visualsChosen_ = true;

@@ -12,7 +12,9 @@ struct TimerSource {
 
 } // namespace
 
-MonotonicTime MonotonicNow() { return MonotonicTime(g_get_monotonic_time()); }
+MonotonicTime MonotonicNow() {
+    return MonotonicTime(g_get_monotonic_time());
+}
 
 int DeadlineTimer::Dispatch(GSource* source, int (*)(void*), void*) {
     DeadlineTimer* timer = reinterpret_cast<TimerSource*>(source)->timer;
@@ -23,7 +25,8 @@ int DeadlineTimer::Dispatch(GSource* source, int (*)(void*), void*) {
 
 DeadlineTimer::DeadlineTimer(std::function<void()> callback, GMainContext* context)
     : callback_(std::move(callback)) {
-    static GSourceFuncs functions = {nullptr, nullptr, &DeadlineTimer::Dispatch, nullptr, nullptr, nullptr};
+    static GSourceFuncs functions = {nullptr, nullptr, &DeadlineTimer::Dispatch,
+                                     nullptr, nullptr, nullptr};
     source_ = g_source_new(&functions, sizeof(TimerSource));
     reinterpret_cast<TimerSource*>(source_)->timer = this;
     g_source_set_ready_time(source_, -1);

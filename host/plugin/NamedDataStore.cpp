@@ -26,7 +26,8 @@ uint64_t Fnv1a(std::span<const uint8_t> bytes) {
 }
 
 void PutLittle(std::vector<uint8_t>& out, uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(uint8_t(value >> (8 * i)));
 }
 
 // Reads little-endian integers and byte runs, refusing to run past the end.
@@ -43,7 +44,8 @@ class Reader {
         std::span<const uint8_t> raw;
         if (!Take(size_t(n), raw)) return false;
         value = 0;
-        for (int i = n - 1; i >= 0; --i) value = (value << 8) | raw[size_t(i)];
+        for (int i = n - 1; i >= 0; --i)
+            value = (value << 8) | raw[size_t(i)];
         return true;
     }
     size_t remaining() const { return bytes_.size() - at_; }
@@ -53,7 +55,9 @@ class Reader {
     size_t at_ = 0;
 };
 
-std::string ErrnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string ErrnoText(const std::string& what) {
+    return what + ": " + std::strerror(errno);
+}
 
 // Writes all bytes to fd, through short writes and interruptions.
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
@@ -100,7 +104,8 @@ bool IsTemporaryName(const std::string& name, const std::string& fileName) {
         return false;
     for (size_t i = fileName.size() + 1; i < name.size(); ++i) {
         char c = name[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
     }
     return true;
 }
@@ -112,7 +117,8 @@ void RemoveLeftoverTemporaries(const std::filesystem::path& file) {
     std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
     std::string fileName = file.filename().string();
     std::vector<std::filesystem::path> leftovers;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
         if (IsTemporaryName(it->path().filename().string(), fileName) && it->is_regular_file(ec))
             leftovers.push_back(it->path());
     }
@@ -136,9 +142,11 @@ int MakeLockedTemporary(const std::filesystem::path& file, std::string& temporar
         temporary = file.string() + ".XXXXXX";
         int fd = mkstemp(temporary.data());
         if (fd < 0) return -1;
-        struct stat made {}, named {};
-        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &made) == 0 && ::stat(temporary.c_str(), &named) == 0 &&
-            made.st_ino == named.st_ino && made.st_dev == named.st_dev)
+        struct stat made {
+        }, named{};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &made) == 0 &&
+            ::stat(temporary.c_str(), &named) == 0 && made.st_ino == named.st_ino &&
+            made.st_dev == named.st_dev)
             return fd;
         ::close(fd);
     }
@@ -157,12 +165,13 @@ std::filesystem::path HomeFolder() {
 
 size_t EncodedSize(const std::map<std::string, std::vector<uint8_t>, std::less<>>& entries) {
     size_t size = sizeof kMagic + 4 + 8;
-    for (const auto& [name, value] : entries) size += 1 + name.size() + 4 + value.size();
+    for (const auto& [name, value] : entries)
+        size += 1 + name.size() + 4 + value.size();
     return size;
 }
 
-std::vector<uint8_t> EncodeNamedData(
-    const std::map<std::string, std::vector<uint8_t>, std::less<>>& entries) {
+std::vector<uint8_t>
+EncodeNamedData(const std::map<std::string, std::vector<uint8_t>, std::less<>>& entries) {
     std::vector<uint8_t> out(std::begin(kMagic), std::end(kMagic));
     PutLittle(out, entries.size(), 4);
     for (const auto& [name, value] : entries) {
@@ -175,8 +184,9 @@ std::vector<uint8_t> EncodeNamedData(
     return out;
 }
 
-std::optional<std::string> DecodeNamedData(
-    std::span<const uint8_t> bytes, std::map<std::string, std::vector<uint8_t>, std::less<>>& entries) {
+std::optional<std::string>
+DecodeNamedData(std::span<const uint8_t> bytes,
+                std::map<std::string, std::vector<uint8_t>, std::less<>>& entries) {
     entries.clear();
     Reader reader(bytes);
     std::span<const uint8_t> magic;
@@ -248,7 +258,8 @@ std::optional<std::span<const uint8_t>> NamedDataStore::Get(std::string_view nam
     return std::span<const uint8_t>(found->second);
 }
 
-std::optional<std::string> NamedDataStore::Set(std::string_view name, std::span<const uint8_t> bytes) {
+std::optional<std::string> NamedDataStore::Set(std::string_view name,
+                                               std::span<const uint8_t> bytes) {
     if (name.size() > kMaxNameSize) return "a name may have at most 255 bytes";
     if (bytes.size() > kMaxValueSize)
         return "a value of " + std::to_string(bytes.size()) + " bytes is more than the " +

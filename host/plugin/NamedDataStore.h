@@ -58,10 +58,12 @@ class NamedDataStore {
 // The file format, exposed for tests: "ZTNAMED1", a 32-bit count, then per entry
 // a length byte and the name, a 32-bit size and the bytes, then a 64-bit FNV-1a
 // checksum of everything before it; integers little-endian.
-std::vector<uint8_t> EncodeNamedData(const std::map<std::string, std::vector<uint8_t>, std::less<>>& entries);
+std::vector<uint8_t>
+EncodeNamedData(const std::map<std::string, std::vector<uint8_t>, std::less<>>& entries);
 // The entries, or why the bytes are not a valid file.
-std::optional<std::string> DecodeNamedData(std::span<const uint8_t> bytes,
-                                           std::map<std::string, std::vector<uint8_t>, std::less<>>& entries);
+std::optional<std::string>
+DecodeNamedData(std::span<const uint8_t> bytes,
+                std::map<std::string, std::vector<uint8_t>, std::less<>>& entries);
 
 // Removes the temporaries (FILE.XXXXXX) that writers of file left when they
 // died before renaming them. One that a live writer still holds (each writer

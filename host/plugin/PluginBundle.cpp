@@ -12,8 +12,10 @@ namespace {
 constexpr size_t kMaxInfoFileBytes = 1u << 20;
 
 std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
     return text;
 }
 
@@ -26,7 +28,8 @@ std::string ExecutableNamedByInfoPlist(const std::filesystem::path& folder) {
 
     size_t key = all.find("<key>CFBundleExecutable</key>");
     if (key == std::string_view::npos) return {};
-    std::string_view rest = TrimBlanks(all.substr(key + std::string_view("<key>CFBundleExecutable</key>").size()));
+    std::string_view rest =
+        TrimBlanks(all.substr(key + std::string_view("<key>CFBundleExecutable</key>").size()));
     constexpr std::string_view kOpen = "<string>", kClose = "</string>";
     if (rest.substr(0, kOpen.size()) != kOpen) return {};
     rest.remove_prefix(kOpen.size());
@@ -50,14 +53,16 @@ Expected<std::filesystem::path> BundleObjectPath(const std::filesystem::path& fo
     }
     std::filesystem::path guess = folder / (folder.filename().stem().string() + ".so");
     if (std::filesystem::is_regular_file(guess, ec)) return guess;
-    return Failure{"the bundle folder " + folder.string() + " holds no plug-in (no Info.plist naming one, no " +
-                   guess.filename().string() + ")"};
+    return Failure{"the bundle folder " + folder.string() +
+                   " holds no plug-in (no Info.plist naming one, no " + guess.filename().string() +
+                   ")"};
 }
 
 Expected<PluginBundle> PluginBundle::Load(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
-        return Failure{"cannot load the plug-in " + path.string() + ": there is no such file or folder"};
+        return Failure{"cannot load the plug-in " + path.string() +
+                       ": there is no such file or folder"};
     std::filesystem::path object = path;
     if (std::filesystem::is_directory(path, ec)) {
         Expected<std::filesystem::path> inside = BundleObjectPath(path);

@@ -9,7 +9,9 @@
 namespace zt::host {
 namespace {
 
-std::string StatusText(OSStatus status) { return std::to_string(status); }
+std::string StatusText(OSStatus status) {
+    return std::to_string(status);
+}
 
 // A URL as the plug-in passed it, made safe to print on one line.
 std::string Printable(const SInt8* text, UInt32 length) {
@@ -28,7 +30,9 @@ PluginConnection::PluginConnection(PluginEntryPoint entry, std::filesystem::path
     : entry_(entry), pluginFile_(std::move(pluginFile)), reporter_(reporter),
       location_(std::move(location)), hostThread_(std::this_thread::get_id()) {}
 
-PluginConnection::~PluginConnection() { CleanUp(); }
+PluginConnection::~PluginConnection() {
+    CleanUp();
+}
 
 std::string PluginConnection::registeredName() const {
     return std::string(reinterpret_cast<const char*>(registration_.name + 1),
@@ -46,8 +50,7 @@ std::optional<std::string> PluginConnection::Register() {
     stage_ = Stage::Registered;
     if (status != noErr)
         return "the plug-in's entry point failed to initialise (status " + StatusText(status) + ")";
-    if (!registered_)
-        return "the plug-in did not register a visual plug-in when initialised";
+    if (!registered_) return "the plug-in did not register a visual plug-in when initialised";
 
     std::optional<std::filesystem::path> file = location_(registeredName());
     store_ = file ? NamedDataStore::Open(*file) : NamedDataStore::InMemory();
@@ -86,7 +89,8 @@ void PluginConnection::CleanUp() {
         VisualPluginMessageInfo info{};
         OSStatus status = registration_.handler(kVisualPluginCleanupMessage, &info, refCon_);
         if (status != noErr)
-            reporter_.Note("the plug-in's handler answered 'clr ' with status " + StatusText(status));
+            reporter_.Note("the plug-in's handler answered 'clr ' with status " +
+                           StatusText(status));
         refCon_ = nullptr;
     }
     PluginMessageInfo entryInfo{};
@@ -114,7 +118,8 @@ OSStatus PluginConnection::Answer(OSType message, PlayerMessageInfo* info) {
         info->messageInfoSize != sizeof(PlayerMessageInfo)) {
         reporter_.Misuse("request " + code + " carries a record of version " +
                          std::to_string(info->messageMajorVersion) + " and " +
-                         std::to_string(info->messageInfoSize) + " bytes; this host takes version " +
+                         std::to_string(info->messageInfoSize) +
+                         " bytes; this host takes version " +
                          std::to_string(kITPluginMajorMessageVersion) + " and " +
                          std::to_string(sizeof(PlayerMessageInfo)) +
                          " bytes (was the plug-in built for another machine?); refused");
@@ -218,9 +223,11 @@ OSStatus PluginConnection::GetFileSpec(const PlayerGetPluginFileSpecMessage& req
         return paramErr;
     }
     FSRef ref{};
-    OSStatus status = FSPathMakeRef(reinterpret_cast<const UInt8*>(pluginFile_.c_str()), &ref, nullptr);
+    OSStatus status =
+        FSPathMakeRef(reinterpret_cast<const UInt8*>(pluginFile_.c_str()), &ref, nullptr);
     if (status == noErr)
-        status = FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, request.fileSpec, nullptr);
+        status =
+            FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, request.fileSpec, nullptr);
     if (status != noErr)
         reporter_.Error("cannot make the plug-in's file specification for " + pluginFile_.string() +
                         " (status " + StatusText(status) + ")");
@@ -246,12 +253,14 @@ OSStatus PluginConnection::GetNamedData(std::string_view name, void* dataPtr, UI
         dataSize = 0;
         return kNamedDataNotFound; // the buffer stays untouched
     }
-    if (bufferSize > 0) std::memcpy(dataPtr, stored->data(), std::min<size_t>(stored->size(), bufferSize));
+    if (bufferSize > 0)
+        std::memcpy(dataPtr, stored->data(), std::min<size_t>(stored->size(), bufferSize));
     dataSize = UInt32(stored->size());
     return noErr;
 }
 
-OSStatus PluginConnection::SetNamedData(std::string_view name, const void* dataPtr, UInt32 dataSize) {
+OSStatus PluginConnection::SetNamedData(std::string_view name, const void* dataPtr,
+                                        UInt32 dataSize) {
     if (dataPtr == nullptr && dataSize > 0) {
         reporter_.Misuse("a request to store data without the data; refused");
         return paramErr;

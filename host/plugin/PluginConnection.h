@@ -55,7 +55,9 @@ class PluginConnection {
 
     const PlayerRegisterVisualPluginMessage& registration() const { return registration_; }
     std::string registeredName() const;
-    bool wantsIdleMessages() const { return (registration_.options & kVisualWantsIdleMessages) != 0; }
+    bool wantsIdleMessages() const {
+        return (registration_.options & kVisualWantsIdleMessages) != 0;
+    }
     // The plug-in's named data; null until it registered.
     NamedDataStore* namedData() { return store_ ? &*store_ : nullptr; }
 
@@ -68,7 +70,8 @@ class PluginConnection {
     static OSStatus AppProc(void* appCookie, OSType message, PlayerMessageInfo* info);
     OSStatus RegisterVisual(const PlayerRegisterVisualPluginMessage& request);
     OSStatus GetFileSpec(const PlayerGetPluginFileSpecMessage& request);
-    OSStatus GetNamedData(std::string_view name, void* dataPtr, UInt32 bufferSize, UInt32& dataSize);
+    OSStatus GetNamedData(std::string_view name, void* dataPtr, UInt32 bufferSize,
+                          UInt32& dataSize);
     OSStatus SetNamedData(std::string_view name, const void* dataPtr, UInt32 dataSize);
     std::optional<std::string_view> NameOf(ConstStringPtr name, OSType message);
 

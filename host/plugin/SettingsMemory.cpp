@@ -9,22 +9,28 @@
 namespace zt::host {
 namespace {
 
-constexpr std::array<std::pair<SInt32, const char*>, 4> kMatchFields{{{kGenreControlNumber, "genre"},
-                                                                      {kArtistControlNumber, "artist"},
-                                                                      {kAlbumControlNumber, "album"},
-                                                                      {kTitleControlNumber, "title"}}};
+constexpr std::array<std::pair<SInt32, const char*>, 4> kMatchFields{
+    {{kGenreControlNumber, "genre"},
+     {kArtistControlNumber, "artist"},
+     {kAlbumControlNumber, "album"},
+     {kTitleControlNumber, "title"}}};
 
 // Check boxes beyond the criteria, by the option that makes the same choice
 // (its values on and off).
 constexpr std::array<std::pair<SInt32, const char*>, 2> kSettingBoxes{
-    {{kChangeWithSongControlNumber, "change-with-song"}, {kStartAtMatchControlNumber, "start-at-match"}}};
+    {{kChangeWithSongControlNumber, "change-with-song"},
+     {kStartAtMatchControlNumber, "start-at-match"}}};
 
 const char* SearchName(SInt32 value) {
     switch (value) {
-    case kSearchMethodBrowse: return "browse";
-    case kSearchMethodOr: return "or";
-    case kSearchMethodAnd: return "and";
-    default: return "none"; // any other method searches by none
+    case kSearchMethodBrowse:
+        return "browse";
+    case kSearchMethodOr:
+        return "or";
+    case kSearchMethodAnd:
+        return "and";
+    default:
+        return "none"; // any other method searches by none
     }
 }
 
@@ -39,20 +45,24 @@ std::vector<ConfigurationEntry> SettingsWindowEntries(WindowRef window) {
         match += field;
     }
     entries.emplace_back("search", SearchName(windows::ControlValue(window, kSearchControlNumber)));
-    entries.emplace_back("play", windows::ControlValue(window, kPlayControlNumber) == SInt32(kPlayModeRandom)
+    entries.emplace_back("play", windows::ControlValue(window, kPlayControlNumber) ==
+                                         SInt32(kPlayModeRandom)
                                      ? "random"
                                      : "order");
     entries.emplace_back("match", match.empty() ? "none" : match);
     for (auto [id, option] : kSettingBoxes) {
-        if (!windows::HasControl(window, id) || FindOption(std::string("--") + option) == nullptr) continue;
+        if (!windows::HasControl(window, id) || FindOption(std::string("--") + option) == nullptr)
+            continue;
         entries.emplace_back(option, windows::ControlValue(window, id) != 0 ? "on" : "off");
     }
     return entries;
 }
 
-SettingsMemory::SettingsMemory(std::filesystem::path file, Reporter& reporter, std::function<bool()> applies)
+SettingsMemory::SettingsMemory(std::filesystem::path file, Reporter& reporter,
+                               std::function<bool()> applies)
     : file_(std::move(file)), reporter_(reporter), applies_(std::move(applies)) {
-    windows::ObserveControlHits([this](WindowRef window, SInt32 controlId) { Hit(window, controlId); });
+    windows::ObserveControlHits(
+        [this](WindowRef window, SInt32 controlId) { Hit(window, controlId); });
 }
 
 SettingsMemory::~SettingsMemory() {
@@ -60,7 +70,8 @@ SettingsMemory::~SettingsMemory() {
 }
 
 void SettingsMemory::Hit(WindowRef window, SInt32 controlId) {
-    if (controlId != kOKControlNumber || window != windows::FindWindowNamed(kSettingsWindowName)) return;
+    if (controlId != kOKControlNumber || window != windows::FindWindowNamed(kSettingsWindowName))
+        return;
     if (!applies_()) return;
     std::vector<ConfigurationEntry> entries = SettingsWindowEntries(window);
     if (std::optional<std::string> problem = SaveConfigurationEntries(file_, entries))

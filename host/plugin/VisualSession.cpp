@@ -36,7 +36,8 @@ void VisualSession::Show() {
     info.showWindowMessage.options = 0;
     SendAndCheck(kVisualPluginShowWindowMessage, info);
     // Shown again: the plug-in forgot the song on 'hide'.
-    if (everShown_ && song_) SendSong(playing_ ? kVisualPluginPlayMessage : kVisualPluginChangeTrackMessage, &*song_);
+    if (everShown_ && song_)
+        SendSong(playing_ ? kVisualPluginPlayMessage : kVisualPluginChangeTrackMessage, &*song_);
     everShown_ = true;
     shown_ = true;
     shownAt_ = MonotonicNow();

@@ -26,8 +26,8 @@ namespace zt::host {
 class VisualSession final : public SongListener {
   public:
     // narration: where song events are told as they happen (may be null).
-    VisualSession(PluginConnection& connection, VisualOutput& output, double fps, Reporter& reporter,
-                  std::ostream* narration);
+    VisualSession(PluginConnection& connection, VisualOutput& output, double fps,
+                  Reporter& reporter, std::ostream* narration);
     ~VisualSession() override;
     VisualSession(const VisualSession&) = delete;
     VisualSession& operator=(const VisualSession&) = delete;

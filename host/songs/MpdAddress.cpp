@@ -12,7 +12,9 @@ Failure Bad(std::string_view text, std::string_view why) {
                    " (expected HOST[:PORT], such as localhost:6600 or [::1]:6600)"};
 }
 
-bool IsLocalSocket(std::string_view host) { return !host.empty() && (host[0] == '/' || host[0] == '@'); }
+bool IsLocalSocket(std::string_view host) {
+    return !host.empty() && (host[0] == '/' || host[0] == '@');
+}
 
 // A host name or address: no blanks, control characters, brackets or '/'.
 bool PlausibleHost(std::string_view host) {
@@ -36,9 +38,11 @@ bool ParsePort(std::string_view digits, unsigned& port) {
 // An IPv6 address: hex digits, ':' and '.', then an optional "%zone".
 bool PlausibleIpv6(std::string_view host) {
     std::string_view address = host.substr(0, host.find('%'));
-    return address.find("::") != std::string_view::npos || std::count(address.begin(), address.end(), ':') >= 2
-               ? std::all_of(address.begin(), address.end(),
-                             [](unsigned char c) { return std::isxdigit(c) || c == ':' || c == '.'; })
+    return address.find("::") != std::string_view::npos ||
+                   std::count(address.begin(), address.end(), ':') >= 2
+               ? std::all_of(
+                     address.begin(), address.end(),
+                     [](unsigned char c) { return std::isxdigit(c) || c == ':' || c == '.'; })
                : false;
 }
 
@@ -65,7 +69,8 @@ Expected<MpdAddress> ParseMpdAddress(std::string_view text) {
         if (close == std::string_view::npos) return Bad(text, "the '[' has no ']'");
         host = text.substr(1, close - 1);
         std::string_view rest = text.substr(close + 1);
-        if (host.empty() || host.find(':') == std::string_view::npos) return Bad(text, "brackets hold an IPv6 address");
+        if (host.empty() || host.find(':') == std::string_view::npos)
+            return Bad(text, "brackets hold an IPv6 address");
         if (!rest.empty()) {
             if (rest[0] != ':') return Bad(text, "only ':PORT' may follow ']'");
             port = rest.substr(1);
@@ -83,7 +88,8 @@ Expected<MpdAddress> ParseMpdAddress(std::string_view text) {
     if (!PlausibleHost(host)) return Bad(text, "the host holds characters a host name cannot");
     if (host.find(':') != std::string_view::npos && !PlausibleIpv6(host))
         return Bad(text, "a host with several ':' must be an IPv6 address");
-    if (hasPort && !ParsePort(port, address.port)) return Bad(text, "the port must be a number from 1 to 65535");
+    if (hasPort && !ParsePort(port, address.port))
+        return Bad(text, "the port must be a number from 1 to 65535");
     address.host = std::string(host);
     return address;
 }

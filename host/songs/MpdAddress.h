@@ -14,7 +14,7 @@ namespace zt::host {
 inline constexpr unsigned kMpdDefaultPort = 6600;
 
 struct MpdAddress {
-    std::string host;              // a name, an IPv4 or IPv6 address (no brackets), or a socket path
+    std::string host; // a name, an IPv4 or IPv6 address (no brackets), or a socket path
     unsigned port = kMpdDefaultPort; // unused for a socket path
     bool operator==(const MpdAddress&) const = default;
 

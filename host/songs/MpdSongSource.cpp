@@ -42,22 +42,27 @@ GSocketConnectable* ConnectableFor(const MpdAddress& address) {
     const std::string& host = address.host;
     if (host[0] == '/') return G_SOCKET_CONNECTABLE(g_unix_socket_address_new(host.c_str()));
     if (host[0] == '@')
-        return G_SOCKET_CONNECTABLE(
-            g_unix_socket_address_new_with_type(host.c_str() + 1, -1, G_UNIX_SOCKET_ADDRESS_ABSTRACT));
+        return G_SOCKET_CONNECTABLE(g_unix_socket_address_new_with_type(
+            host.c_str() + 1, -1, G_UNIX_SOCKET_ADDRESS_ABSTRACT));
     return g_network_address_new(host.c_str(), guint16(address.port));
 }
 
 PlaybackStatus StatusOf(mpd_state state) {
     switch (state) {
-    case MPD_STATE_PLAY: return PlaybackStatus::Playing;
-    case MPD_STATE_PAUSE: return PlaybackStatus::Paused;
-    default: return PlaybackStatus::Stopped;
+    case MPD_STATE_PLAY:
+        return PlaybackStatus::Playing;
+    case MPD_STATE_PAUSE:
+        return PlaybackStatus::Paused;
+    default:
+        return PlaybackStatus::Stopped;
     }
 }
 
 } // namespace
 
-void MpdSongSource::CloseConnection::operator()(mpd_connection* connection) const { mpd_connection_free(connection); }
+void MpdSongSource::CloseConnection::operator()(mpd_connection* connection) const {
+    mpd_connection_free(connection);
+}
 
 MpdSongSource::MpdSongSource(MpdAddress address, Reporter& reporter, MpdTiming timing)
     : address_(std::move(address)), reporter_(reporter), timing_(timing),
@@ -69,7 +74,9 @@ MpdSongSource::~MpdSongSource() {
     if (greetingFd_ >= 0) close(greetingFd_);
 }
 
-bool MpdSongSource::connected() const { return connection_ != nullptr; }
+bool MpdSongSource::connected() const {
+    return connection_ != nullptr;
+}
 
 void MpdSongSource::Start(SongListener& listener, std::function<void()>) {
     if (tracker_) return; // started already
@@ -80,8 +87,8 @@ void MpdSongSource::Start(SongListener& listener, std::function<void()>) {
 void MpdSongSource::Connect() {
     if (address_.host.empty()) return Lost("no host");
     GObjectPtr<GSocketClient> client(g_socket_client_new());
-    g_socket_client_set_timeout(client.get(),
-                                guint(std::max<long>(1, (timing_.connectTimeout.count() + 999) / 1000)));
+    g_socket_client_set_timeout(
+        client.get(), guint(std::max<long>(1, (timing_.connectTimeout.count() + 999) / 1000)));
     GObjectPtr<GSocketConnectable> target(ConnectableFor(address_));
     g_socket_client_connect_async(
         client.get(), target.get(), cancellable_.get(),
@@ -109,7 +116,8 @@ void MpdSongSource::AwaitGreeting(int fd) {
     watch_ = SourceId(g_unix_fd_add(
         fd, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR),
         [](gint, GIOCondition, gpointer self) -> gboolean {
-            return static_cast<MpdSongSource*>(self)->GreetingReadable() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+            return static_cast<MpdSongSource*>(self)->GreetingReadable() ? G_SOURCE_CONTINUE
+                                                                         : G_SOURCE_REMOVE;
         },
         this));
     deadline_ = SourceId(g_timeout_add(
@@ -208,8 +216,8 @@ void MpdSongSource::Lost(const std::string& why) {
     connection_.reset();
     tracker_->Stop();
     if (!outageReported_) {
-        reporter_.Error((everConnected_ ? "lost MPD at " : "cannot reach MPD at ") + address_.Text() + " (" + why +
-                        "); trying again");
+        reporter_.Error((everConnected_ ? "lost MPD at " : "cannot reach MPD at ") +
+                        address_.Text() + " (" + why + "); trying again");
         outageReported_ = true;
     }
     retry_ = SourceId(g_timeout_add(

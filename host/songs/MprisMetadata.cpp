@@ -26,7 +26,8 @@ std::string FirstText(GVariant* value, std::string (*pick)(std::string_view)) {
         return text;
     }
     if (IsText(value)) return pick(g_variant_get_string(value, nullptr));
-    if (!g_variant_is_container(value) || !g_variant_type_is_array(g_variant_get_type(value))) return {};
+    if (!g_variant_is_container(value) || !g_variant_type_is_array(g_variant_get_type(value)))
+        return {};
     std::string text;
     size_t count = g_variant_n_children(value);
     for (size_t i = 0; i < count && text.empty(); ++i) {
@@ -68,7 +69,8 @@ PlayerSong MprisSongFromMetadata(GVariant* metadata) {
     if (!trackId.empty() && trackId != kNoTrack)
         result.id = "track:" + trackId;
     else
-        result.id = "fields:" + song.genre + '\x1f' + song.artist + '\x1f' + song.album + '\x1f' + song.title;
+        result.id = "fields:" + song.genre + '\x1f' + song.artist + '\x1f' + song.album + '\x1f' +
+                    song.title;
     return result;
 }
 

@@ -38,7 +38,9 @@ struct Player {
 bool MprisNameMatches(std::string_view busName, std::string_view chosen) {
     if (!busName.starts_with(kMprisPrefix) || busName.size() == kMprisPrefix.size()) return false;
     if (chosen.empty()) return true;
-    std::string full = chosen.starts_with(kMprisPrefix) ? std::string(chosen) : std::string(kMprisPrefix) + std::string(chosen);
+    std::string full = chosen.starts_with(kMprisPrefix)
+                           ? std::string(chosen)
+                           : std::string(kMprisPrefix) + std::string(chosen);
     if (busName == full) return true;
     // Players that may run more than once add an instance part: ".instance42".
     return busName.size() > full.size() && busName.starts_with(full) && busName[full.size()] == '.';
@@ -59,7 +61,8 @@ struct MprisSongSource::Core {
     void PlayerCame(const std::string& busName, const std::string& owner);
     void PlayerLeft(const std::string& busName);
     void ReadProperties(const Player& player);
-    void PropertiesRead(const std::string& busName, const std::string& owner, GVariant* reply, GError* error);
+    void PropertiesRead(const std::string& busName, const std::string& owner, GVariant* reply,
+                        GError* error);
     void PropertiesChanged(const char* sender, GVariant* parameters);
     void Apply(Player& player, GVariant* properties);
     void Reconsider();
@@ -112,11 +115,12 @@ void FinishCall(GObject* object, GAsyncResult* result, gpointer data) {
 }
 
 template <ReplyHandler handle>
-void Call(Core& core, CallContext context, const char* destination, const char* path, const char* interface,
-          const char* method, GVariant* parameters, const GVariantType* replyType) {
-    g_dbus_connection_call(core.connection.get(), destination, path, interface, method, parameters, replyType,
-                           G_DBUS_CALL_FLAGS_NONE, -1, core.cancellable.get(), FinishCall<handle>,
-                           new CallContext(std::move(context)));
+void Call(Core& core, CallContext context, const char* destination, const char* path,
+          const char* interface, const char* method, GVariant* parameters,
+          const GVariantType* replyType) {
+    g_dbus_connection_call(core.connection.get(), destination, path, interface, method, parameters,
+                           replyType, G_DBUS_CALL_FLAGS_NONE, -1, core.cancellable.get(),
+                           FinishCall<handle>, new CallContext(std::move(context)));
 }
 
 void OnNameOwnerChanged(GDBusConnection*, const char*, const char*, const char*, const char*,
@@ -132,8 +136,8 @@ void OnNameOwnerChanged(GDBusConnection*, const char*, const char*, const char*,
     if (*newOwner != '\0') core->PlayerCame(name, newOwner);
 }
 
-void OnPropertiesChanged(GDBusConnection*, const char* sender, const char*, const char*, const char*,
-                         GVariant* parameters, gpointer data) {
+void OnPropertiesChanged(GDBusConnection*, const char* sender, const char*, const char*,
+                         const char*, GVariant* parameters, gpointer data) {
     if (Core* core = LockWeakRef<Core>(data)) core->PropertiesChanged(sender, parameters);
 }
 
@@ -144,7 +148,8 @@ void OnClosed(GDBusConnection*, gboolean, GError*, gpointer data) {
 // The replies.
 void NamesListed(Core& core, CallContext&, GVariant* reply, GError* error) {
     if (reply == nullptr)
-        core.reporter.Error(std::string("cannot list the music players on D-Bus: ") + error->message);
+        core.reporter.Error(std::string("cannot list the music players on D-Bus: ") +
+                            error->message);
     else
         core.PlayersListed(reply);
 }
@@ -171,9 +176,10 @@ void OnConnected(GObject*, GAsyncResult* result, gpointer data) {
     Core* core = Lock(context->core);
     if (core != nullptr && connection) return core->Connected(std::move(connection));
     if (core != nullptr && !g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
-        core->reporter.Error("cannot reach the D-Bus " +
-                             (core->address ? "bus at " + *core->address : std::string("session bus")) + " (" +
-                             (error ? error->message : "unknown error") + "): no music player is followed");
+        core->reporter.Error(
+            "cannot reach the D-Bus " +
+            (core->address ? "bus at " + *core->address : std::string("session bus")) + " (" +
+            (error ? error->message : "unknown error") + "): no music player is followed");
     if (connection) g_dbus_connection_close(connection.get(), nullptr, nullptr, nullptr);
 }
 
@@ -184,7 +190,8 @@ Core::~Core() {
     nameSubscription.Reset();
     propertiesSubscription.Reset();
     closedHandler.Reset();
-    if (connection && madeConnection) g_dbus_connection_close(connection.get(), nullptr, nullptr, nullptr);
+    if (connection && madeConnection)
+        g_dbus_connection_close(connection.get(), nullptr, nullptr, nullptr);
 }
 
 void Core::Connect() {
@@ -193,7 +200,8 @@ void Core::Connect() {
         auto flags = GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
         g_dbus_connection_new_for_address(address->c_str(), flags, nullptr, cancellable.get(),
-                                          OnConnected<g_dbus_connection_new_for_address_finish>, context);
+                                          OnConnected<g_dbus_connection_new_for_address_finish>,
+                                          context);
     } else {
         g_bus_get(G_BUS_TYPE_SESSION, cancellable.get(), OnConnected<g_bus_get_finish>, context);
     }
@@ -211,24 +219,26 @@ void Core::Begin() {
     // program, only the following.
     g_dbus_connection_set_exit_on_close(connection.get(), false);
     GClosureNotify deleteWeak = [](gpointer data, GClosure*) { DeleteWeakRef<Core>(data); };
-    closedHandler = SignalConnection(connection.get(),
-                                     g_signal_connect_data(connection.get(), "closed", G_CALLBACK(OnClosed),
-                                                           lifeline.NewWeakRef(), deleteWeak, GConnectFlags(0)));
+    closedHandler = SignalConnection(
+        connection.get(),
+        g_signal_connect_data(connection.get(), "closed", G_CALLBACK(OnClosed),
+                              lifeline.NewWeakRef(), deleteWeak, GConnectFlags(0)));
     nameSubscription = DBusSubscription(
         connection.get(), g_dbus_connection_signal_subscribe(
-                              connection.get(), kBusName, kBusName, "NameOwnerChanged", kBusPath, kMprisNamespace,
-                              G_DBUS_SIGNAL_FLAGS_MATCH_ARG0_NAMESPACE, OnNameOwnerChanged, lifeline.NewWeakRef(),
-                              DeleteWeakRef<Core>));
+                              connection.get(), kBusName, kBusName, "NameOwnerChanged", kBusPath,
+                              kMprisNamespace, G_DBUS_SIGNAL_FLAGS_MATCH_ARG0_NAMESPACE,
+                              OnNameOwnerChanged, lifeline.NewWeakRef(), DeleteWeakRef<Core>));
     propertiesSubscription = DBusSubscription(
         connection.get(), g_dbus_connection_signal_subscribe(
-                              connection.get(), nullptr, kPropertiesInterface, "PropertiesChanged", kMprisPath,
-                              kPlayerInterface, G_DBUS_SIGNAL_FLAGS_NONE, OnPropertiesChanged,
-                              lifeline.NewWeakRef(), DeleteWeakRef<Core>));
+                              connection.get(), nullptr, kPropertiesInterface, "PropertiesChanged",
+                              kMprisPath, kPlayerInterface, G_DBUS_SIGNAL_FLAGS_NONE,
+                              OnPropertiesChanged, lifeline.NewWeakRef(), DeleteWeakRef<Core>));
     ListPlayers();
 }
 
 void Core::ListPlayers() {
-    Call<NamesListed>(*this, {lifeline.weak(), {}, {}}, kBusName, kBusPath, kBusName, "ListNames", nullptr, G_VARIANT_TYPE("(as)"));
+    Call<NamesListed>(*this, {lifeline.weak(), {}, {}}, kBusName, kBusPath, kBusName, "ListNames",
+                      nullptr, G_VARIANT_TYPE("(as)"));
 }
 
 void Core::PlayersListed(GVariant* reply) {
@@ -241,17 +251,19 @@ void Core::PlayersListed(GVariant* reply) {
 }
 
 void Core::AskOwner(const std::string& busName) {
-    Call<OwnerTold>(*this, {lifeline.weak(), busName, {}}, kBusName, kBusPath, kBusName, "GetNameOwner",
-       g_variant_new("(s)", busName.c_str()), G_VARIANT_TYPE("(s)"));
+    Call<OwnerTold>(*this, {lifeline.weak(), busName, {}}, kBusName, kBusPath, kBusName,
+                    "GetNameOwner", g_variant_new("(s)", busName.c_str()), G_VARIANT_TYPE("(s)"));
 }
 
 Player* Core::ByBusName(std::string_view busName) {
-    auto it = std::find_if(players.begin(), players.end(), [&](const Player& p) { return p.busName == busName; });
+    auto it = std::find_if(players.begin(), players.end(),
+                           [&](const Player& p) { return p.busName == busName; });
     return it == players.end() ? nullptr : &*it;
 }
 
 Player* Core::ByOwner(std::string_view owner) {
-    auto it = std::find_if(players.begin(), players.end(), [&](const Player& p) { return p.owner == owner; });
+    auto it = std::find_if(players.begin(), players.end(),
+                           [&](const Player& p) { return p.owner == owner; });
     return it == players.end() ? nullptr : &*it;
 }
 
@@ -268,7 +280,8 @@ void Core::PlayerCame(const std::string& busName, const std::string& owner) {
 }
 
 void Core::PlayerLeft(const std::string& busName) {
-    auto it = std::find_if(players.begin(), players.end(), [&](const Player& p) { return p.busName == busName; });
+    auto it = std::find_if(players.begin(), players.end(),
+                           [&](const Player& p) { return p.busName == busName; });
     if (it == players.end()) return;
     players.erase(it);
     if (followed == busName) {
@@ -279,11 +292,13 @@ void Core::PlayerLeft(const std::string& busName) {
 }
 
 void Core::ReadProperties(const Player& player) {
-    Call<PropertiesTold>(*this, {lifeline.weak(), player.busName, player.owner}, player.owner.c_str(), kMprisPath,
-       kPropertiesInterface, "GetAll", g_variant_new("(s)", kPlayerInterface), G_VARIANT_TYPE("(a{sv})"));
+    Call<PropertiesTold>(*this, {lifeline.weak(), player.busName, player.owner},
+                         player.owner.c_str(), kMprisPath, kPropertiesInterface, "GetAll",
+                         g_variant_new("(s)", kPlayerInterface), G_VARIANT_TYPE("(a{sv})"));
 }
 
-void Core::PropertiesRead(const std::string& busName, const std::string& owner, GVariant* reply, GError* error) {
+void Core::PropertiesRead(const std::string& busName, const std::string& owner, GVariant* reply,
+                          GError* error) {
     Player* player = ByBusName(busName);
     if (player == nullptr || player->owner != owner) return; // gone or replaced
     if (reply == nullptr) {
@@ -297,7 +312,8 @@ void Core::PropertiesRead(const std::string& busName, const std::string& owner, 
 }
 
 void Core::PropertiesChanged(const char* sender, GVariant* parameters) {
-    if (sender == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sa{sv}as)"))) return;
+    if (sender == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sa{sv}as)")))
+        return;
     Player* player = ByOwner(sender);
     if (player == nullptr) return;
     GVariantPtr changed(g_variant_get_child_value(parameters, 1));
@@ -307,7 +323,8 @@ void Core::PropertiesChanged(const char* sender, GVariant* parameters) {
     for (size_t i = 0; i < count; ++i) {
         GVariantPtr entry(g_variant_get_child_value(invalidated.get(), i));
         const char* name = g_variant_get_string(entry.get(), nullptr);
-        reread = reread || g_strcmp0(name, "PlaybackStatus") == 0 || g_strcmp0(name, "Metadata") == 0;
+        reread =
+            reread || g_strcmp0(name, "PlaybackStatus") == 0 || g_strcmp0(name, "Metadata") == 0;
     }
     // A change heard before the first reading is already part of that reading.
     if (player->known) Apply(*player, changed.get());
@@ -323,7 +340,8 @@ void Core::Apply(Player& player, GVariant* properties) {
             player.playingSince = ++sequence;
         player.status = now;
     }
-    if (GVariantPtr metadata{g_variant_lookup_value(properties, "Metadata", G_VARIANT_TYPE_VARDICT)}) {
+    if (GVariantPtr metadata{
+            g_variant_lookup_value(properties, "Metadata", G_VARIANT_TYPE_VARDICT)}) {
         player.song = MprisSongFromMetadata(metadata.get());
         // Two players may both say "track 1": the id names the player too.
         player.song.id = player.busName + '\n' + player.song.id;
@@ -367,7 +385,8 @@ MprisSongSource::MprisSongSource(Reporter& reporter, std::optional<std::string> 
                                  std::optional<std::string> busAddress)
     : core_(std::make_unique<Core>(reporter, std::move(player), std::move(busAddress))) {}
 
-MprisSongSource::MprisSongSource(Reporter& reporter, std::optional<std::string> player, GDBusConnection* connection)
+MprisSongSource::MprisSongSource(Reporter& reporter, std::optional<std::string> player,
+                                 GDBusConnection* connection)
     : MprisSongSource(reporter, std::move(player), std::nullopt) {
     core_->connection = RefObject(connection);
 }
@@ -387,7 +406,8 @@ bool SessionBusReachable() {
     std::string address;
     if (const char* set = std::getenv("DBUS_SESSION_BUS_ADDRESS"); set != nullptr && *set != '\0') {
         address = set;
-    } else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0') {
+    } else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+               runtime != nullptr && *runtime != '\0') {
         std::error_code ec;
         std::filesystem::path socket = std::filesystem::path(runtime) / "bus";
         if (!std::filesystem::is_socket(socket, ec)) return false;

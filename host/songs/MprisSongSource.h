@@ -33,7 +33,8 @@ class MprisSongSource final : public SongSource {
     MprisSongSource(Reporter& reporter, std::optional<std::string> player = std::nullopt,
                     std::optional<std::string> busAddress = std::nullopt);
     // Uses a connection the caller made (kept alive with a reference).
-    MprisSongSource(Reporter& reporter, std::optional<std::string> player, GDBusConnection* connection);
+    MprisSongSource(Reporter& reporter, std::optional<std::string> player,
+                    GDBusConnection* connection);
     ~MprisSongSource() override;
     MprisSongSource(const MprisSongSource&) = delete;
     MprisSongSource& operator=(const MprisSongSource&) = delete;

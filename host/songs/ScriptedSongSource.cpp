@@ -2,7 +2,8 @@
 
 namespace zt::host {
 
-ScriptedSongSource::ScriptedSongSource(std::vector<SongEvent> events) : events_(std::move(events)) {}
+ScriptedSongSource::ScriptedSongSource(std::vector<SongEvent> events)
+    : events_(std::move(events)) {}
 
 void ScriptedSongSource::Start(SongListener& listener, std::function<void()> finished) {
     listener_ = &listener;
@@ -18,11 +19,21 @@ void ScriptedSongSource::DeliverDue() {
     while (next_ < events_.size() && start_ + events_[next_].at <= now) {
         const SongEvent& event = events_[next_++];
         switch (event.kind) {
-        case SongEventKind::Play: listener_->SongPlays(event.song); break;
-        case SongEventKind::Change: listener_->SongChanges(event.song); break;
-        case SongEventKind::Pause: listener_->SongPauses(); break;
-        case SongEventKind::Resume: listener_->SongResumes(); break;
-        case SongEventKind::Stop: listener_->SongStops(); break;
+        case SongEventKind::Play:
+            listener_->SongPlays(event.song);
+            break;
+        case SongEventKind::Change:
+            listener_->SongChanges(event.song);
+            break;
+        case SongEventKind::Pause:
+            listener_->SongPauses();
+            break;
+        case SongEventKind::Resume:
+            listener_->SongResumes();
+            break;
+        case SongEventKind::Stop:
+            listener_->SongStops();
+            break;
         }
         now = MonotonicNow();
     }

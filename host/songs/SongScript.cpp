@@ -10,11 +10,15 @@
 namespace zt::host {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
+}
 
 std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
     return text;
 }
 
@@ -31,7 +35,8 @@ std::string_view WithoutComment(std::string_view line) {
 std::string_view NextWord(std::string_view& rest) {
     rest = Trim(rest);
     size_t end = 0;
-    while (end < rest.size() && !IsBlank(rest[end]) && rest[end] != '|') ++end;
+    while (end < rest.size() && !IsBlank(rest[end]) && rest[end] != '|')
+        ++end;
     std::string_view word = rest.substr(0, end);
     rest = Trim(rest.substr(end));
     return word;
@@ -80,8 +85,9 @@ LineResult ParseLine(std::string_view line) {
     if (eventWord.empty()) return {{}, "the event is missing after the time"};
     std::optional<SongEventKind> kind = EventNamed(eventWord);
     if (!kind)
-        return {{}, "unknown event " + Quoted(eventWord) +
-                        " (expected play, change, pause, resume or stop)"};
+        return {{},
+                "unknown event " + Quoted(eventWord) +
+                    " (expected play, change, pause, resume or stop)"};
 
     SongEvent event;
     event.at = std::chrono::microseconds(std::llround(seconds * 1e6));
@@ -96,14 +102,16 @@ LineResult ParseLine(std::string_view line) {
     std::vector<std::string_view> fields;
     for (size_t start = 0;;) {
         size_t bar = rest.find('|', start);
-        fields.push_back(Trim(rest.substr(start, bar == std::string_view::npos ? bar : bar - start)));
+        fields.push_back(
+            Trim(rest.substr(start, bar == std::string_view::npos ? bar : bar - start)));
         if (bar == std::string_view::npos) break;
         start = bar + 1;
     }
     if (rest.empty() || fields.size() != 4) {
-        return {{}, std::string(eventWord) +
-                        " needs four song fields, GENRE | ARTIST | ALBUM | TITLE; found " +
-                        std::to_string(rest.empty() ? 0 : fields.size())};
+        return {{},
+                std::string(eventWord) +
+                    " needs four song fields, GENRE | ARTIST | ALBUM | TITLE; found " +
+                    std::to_string(rest.empty() ? 0 : fields.size())};
     }
     event.song = Song{std::string(fields[0]), std::string(fields[1]), std::string(fields[2]),
                       std::string(fields[3])};
@@ -151,11 +159,16 @@ SongScript ParseSongScript(std::string_view text) {
 
 const char* SongEventName(SongEventKind kind) {
     switch (kind) {
-    case SongEventKind::Play: return "play";
-    case SongEventKind::Change: return "change";
-    case SongEventKind::Pause: return "pause";
-    case SongEventKind::Resume: return "resume";
-    case SongEventKind::Stop: return "stop";
+    case SongEventKind::Play:
+        return "play";
+    case SongEventKind::Change:
+        return "change";
+    case SongEventKind::Pause:
+        return "pause";
+    case SongEventKind::Resume:
+        return "resume";
+    case SongEventKind::Stop:
+        return "stop";
     }
     return "?";
 }

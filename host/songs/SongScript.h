@@ -24,7 +24,7 @@ enum class SongEventKind { Play, Change, Pause, Resume, Stop };
 struct SongEvent {
     std::chrono::microseconds at{0}; // from the start of the script
     SongEventKind kind = SongEventKind::Play;
-    Song song;                       // play and change only
+    Song song; // play and change only
     bool operator==(const SongEvent&) const = default;
 };
 

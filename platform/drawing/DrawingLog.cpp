@@ -12,6 +12,8 @@ static void LogLine(const char* format, ...) {
     va_end(args);
 }
 
-void LogDrawingProblem(const char* call, const char* problem) { LogLine("%s: %s", call, problem); }
+void LogDrawingProblem(const char* call, const char* problem) {
+    LogLine("%s: %s", call, problem);
+}
 
 } // namespace zt::drawing

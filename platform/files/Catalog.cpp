@@ -29,7 +29,8 @@ constexpr size_t kMaxCatalogBytes = size_t(256) << 20;
 
 UInt32 HashOf(std::string_view path) {
     UInt32 h = 2166136261u; // FNV-1a
-    for (unsigned char c : path) h = (h ^ c) * 16777619u;
+    for (unsigned char c : path)
+        h = (h ^ c) * 16777619u;
     return h < kFirstHashedNode ? h + kFirstHashedNode : h;
 }
 
@@ -46,11 +47,13 @@ std::vector<Record> ReadRecords(const std::string& file) {
     if (!fd) return records;
     std::string data;
     if (std::optional<std::string> problem = ReadWholeFd(fd.Get(), kMaxCatalogBytes, data)) {
-        LogFilesProblem("catalog %s cannot be read (%s); starting afresh", file.c_str(), problem->c_str());
+        LogFilesProblem("catalog %s cannot be read (%s); starting afresh", file.c_str(),
+                        problem->c_str());
         return records;
     }
     if (data.size() < sizeof kMagic || std::memcmp(data.data(), kMagic, sizeof kMagic) != 0) {
-        if (!data.empty()) LogFilesProblem("catalog %s is not a catalog; starting afresh", file.c_str());
+        if (!data.empty())
+            LogFilesProblem("catalog %s is not a catalog; starting afresh", file.c_str());
         return records;
     }
     size_t at = sizeof kMagic;
@@ -63,14 +66,16 @@ std::vector<Record> ReadRecords(const std::string& file) {
         kind = UInt8(data[at + 4]);
         std::memcpy(&length, data.data() + at + 5, 4);
         at += 9;
-        if (length == 0 || length > kMaxPathBytes || data.size() - at < length || r.id < kFirstHashedNode)
+        if (length == 0 || length > kMaxPathBytes || data.size() - at < length ||
+            r.id < kFirstHashedNode)
             break;
         r.isFolder = kind == 1;
         r.path.assign(data.data() + at, length);
         at += length;
         records.push_back(std::move(r));
     }
-    if (at != data.size()) LogFilesProblem("catalog %s has a damaged tail; it was dropped", file.c_str());
+    if (at != data.size())
+        LogFilesProblem("catalog %s has a damaged tail; it was dropped", file.c_str());
     return records;
 }
 
@@ -110,7 +115,8 @@ void RemoveLeftoverTemporariesLocked(const std::string& folder) {
     std::optional<std::vector<FolderItem>> items = ListFolder(folder);
     if (!items) return;
     for (const FolderItem& item : *items)
-        if (!item.isFolder && IsTemporaryName(item.name)) ::unlink(JoinPath(folder, item.name).c_str());
+        if (!item.isFolder && IsTemporaryName(item.name))
+            ::unlink(JoinPath(folder, item.name).c_str());
 }
 
 UniqueFd OpenLockFile(const std::string& folder) {
@@ -160,7 +166,8 @@ void Catalog::LoadLocked() {
         struct stat info {};
         if (StatPath(*folder, info)) {
             UniqueFd lockFd = OpenLockFile(*folder);
-            if (lockFd && ::flock(lockFd.Get(), LOCK_EX | LOCK_NB) == 0) RemoveLeftoverTemporariesLocked(*folder);
+            if (lockFd && ::flock(lockFd.Get(), LOCK_EX | LOCK_NB) == 0)
+                RemoveLeftoverTemporariesLocked(*folder);
         }
     }
     for (Record& r : ReadRecords(*folder + "/catalog")) {
@@ -178,7 +185,8 @@ UInt32 Catalog::IdFor(const std::string& path, bool isFolder) {
         return found->second;
     }
     UInt32 id = HashOf(path);
-    while (byId_.count(id) != 0) id = id == 0xFFFFFFFFu ? kFirstHashedNode : id + 1;
+    while (byId_.count(id) != 0)
+        id = id == 0xFFFFFFFFu ? kFirstHashedNode : id + 1;
     AddLocked(id, path, isFolder);
     dirty_ = true;
     return id;
@@ -245,7 +253,8 @@ void Catalog::Save() {
         ::unlink(temporary.c_str());
         return;
     }
-    if (UniqueFd dir(::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir) ::fsync(dir.Get());
+    if (UniqueFd dir(::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir)
+        ::fsync(dir.Get());
     dirty_ = false;
 }
 

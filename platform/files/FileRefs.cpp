@@ -12,13 +12,16 @@ constexpr UInt8 kRefMagic[4] = {'Z', 't', 'N', 'd'};
 constexpr size_t kShortNameLimit = 63;
 constexpr size_t kLongestKeptExtension = 16;
 
-bool IsUtf8Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsUtf8Continuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 // A prefix of at most `limit` bytes that does not split a UTF-8 character.
 std::string_view CutAtCharacter(std::string_view text, size_t limit) {
     if (text.size() <= limit) return text;
     size_t cut = limit;
-    for (int back = 0; back < 3 && cut > 0 && IsUtf8Continuation(text[cut]); ++back) --cut;
+    for (int back = 0; back < 3 && cut > 0 && IsUtf8Continuation(text[cut]); ++back)
+        --cut;
     return text.substr(0, cut);
 }
 
@@ -74,7 +77,8 @@ std::string ShortNameFor(std::string_view name, UInt32 itemId) {
                                       name.size() - dot <= kLongestKeptExtension &&
                                       name.find('#', dot) == std::string_view::npos)
         extension = name.substr(dot);
-    std::string shortName(CutAtCharacter(name, kShortNameLimit - std::strlen(tag) - extension.size()));
+    std::string shortName(
+        CutAtCharacter(name, kShortNameLimit - std::strlen(tag) - extension.size()));
     shortName += tag;
     shortName.append(extension);
     return shortName;

@@ -15,10 +15,14 @@ namespace {
 
 OSErr ErrorOfErrno(int error) {
     switch (error) {
-    case ENOENT: return fnfErr;
-    case ENOTDIR: return dirNFErr;
-    case ENOMEM: return memFullErr;
-    default: return paramErr;
+    case ENOENT:
+        return fnfErr;
+    case ENOTDIR:
+        return dirNFErr;
+    case ENOMEM:
+        return memFullErr;
+    default:
+        return paramErr;
     }
 }
 

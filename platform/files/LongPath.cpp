@@ -35,12 +35,14 @@ UniqueFd OpenPath(std::string_view path, int flags) {
             return UniqueFd();
         }
         // A leading slash is a piece of its own: the root.
-        std::string_view piece = cut == start ? path.substr(start, 1) : path.substr(start, cut - start);
+        std::string_view piece =
+            cut == start ? path.substr(start, 1) : path.substr(start, cut - start);
         int next = OpenAt(dir ? dir.Get() : AT_FDCWD, piece, O_PATH | O_DIRECTORY);
         if (next < 0) return UniqueFd();
         dir.Reset(next);
         start = cut + 1;
-        while (start < path.size() && path[start] == '/') ++start;
+        while (start < path.size() && path[start] == '/')
+            ++start;
     }
     std::string_view rest = path.substr(start);
     if (rest.empty()) rest = ".";

@@ -12,7 +12,11 @@ void FillUniName(const std::string& name, HFSUniStr255& out) {
     while (i < name.size() && out.length < 255) {
         unsigned char c = static_cast<unsigned char>(name[i]);
         UInt32 code = 0xFFFD;
-        size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        size_t length = c < 0x80         ? 1
+                        : (c >> 5) == 6  ? 2
+                        : (c >> 4) == 14 ? 3
+                        : (c >> 3) == 30 ? 4
+                                         : 0;
         bool ok = length != 0 && i + length <= name.size();
         if (ok) {
             code = length == 1 ? c : c & (0x7F >> length);
@@ -22,7 +26,8 @@ void FillUniName(const std::string& name, HFSUniStr255& out) {
                 code = code << 6 | (d & 0x3F);
             }
             static constexpr UInt32 kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-            ok = ok && code >= kSmallest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+            ok = ok && code >= kSmallest[length] && code <= 0x10FFFF &&
+                 (code < 0xD800 || code > 0xDFFF);
         }
         if (!ok) {
             put(0xFFFD);

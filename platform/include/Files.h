@@ -53,9 +53,8 @@ OSErr FSGetCatalogInfoBulk(FSIterator iterator, UInt32 maximumObjects, UInt32* a
 OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef);
 // The file specification (and the parent folder's reference) of a reference;
 // no catalog information is offered (whichInfo kFSCatInfoNone, catalogInfo NULL).
-OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo,
-                       FSCatalogInfo* catalogInfo, HFSUniStr255* outName, FSSpec* fsSpec,
-                       FSRef* parentRef);
+OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfo,
+                       HFSUniStr255* outName, FSSpec* fsSpec, FSRef* parentRef);
 
 // For the host: a reference for a path (NUL-terminated bytes; relative to the
 // current folder unless it starts with '/'; fnfErr when nothing is there), and

@@ -23,8 +23,8 @@ typedef char* Ptr;
 typedef Ptr* Handle;
 typedef SInt32 Size;
 
-typedef UInt32 OSType;      // four characters in one big word: 'init' is 0x696e6974
-typedef OSType ResType;     // a four-character resource or data tag
+typedef UInt32 OSType;  // four characters in one big word: 'init' is 0x696e6974
+typedef OSType ResType; // a four-character resource or data tag
 typedef SInt32 OSStatus;
 typedef SInt16 OSErr;
 typedef UInt32 OptionBits;
@@ -77,14 +77,14 @@ static_assert(sizeof(NumVersion) == 4);
 // Status codes.
 enum : OSStatus {
     noErr = 0,
-    unimpErr = -4,      // message or request not handled
-    fnOpnErr = -38,     // the file is not open, or: a movie without a picture track
+    unimpErr = -4,  // message or request not handled
+    fnOpnErr = -38, // the file is not open, or: a movie without a picture track
     eofErr = -39,
     paramErr = -50,
     memFullErr = -108,
-    nsvErr = -35,       // no such volume
-    fnfErr = -43,       // file not found
-    dirNFErr = -120,    // folder not found
+    nsvErr = -35,    // no such volume
+    fnfErr = -43,    // file not found
+    dirNFErr = -120, // folder not found
     userCanceledErr = -128,
     errFSNoMoreItems = -1417,
     errAECoercionFail = -1700,
@@ -94,4 +94,3 @@ enum : OSStatus {
     badImageDescription = -2001,
     eventNotHandledErr = -9874,
 };
-

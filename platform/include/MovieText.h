@@ -14,13 +14,15 @@
 namespace zt::movies {
 
 enum TextSource : unsigned {
-    kTextFromTracks = 1u << 0,   // the movie's own text tracks
-    kTextFromFiles = 1u << 1,    // Clip.srt, Clip.en.forced.ass, Clip.vtt, Clip.lrc beside Clip.mp4
-    kTextFromTags = 1u << 2,     // title, artist, album, genre, comment, ... of the file and its streams
+    kTextFromTracks = 1u << 0, // the movie's own text tracks
+    kTextFromFiles = 1u << 1,  // Clip.srt, Clip.en.forced.ass, Clip.vtt, Clip.lrc beside Clip.mp4
+    kTextFromTags =
+        1u << 2, // title, artist, album, genre, comment, ... of the file and its streams
     kTextFromChapters = 1u << 3, // each chapter's title, at the chapter's start
     kTextFromNames = 1u << 4,    // the file name without its extension, '_' and '.' read as spaces
 };
-constexpr unsigned kTextFromAll = kTextFromTracks | kTextFromFiles | kTextFromTags | kTextFromChapters | kTextFromNames;
+constexpr unsigned kTextFromAll =
+    kTextFromTracks | kTextFromFiles | kTextFromTags | kTextFromChapters | kTextFromNames;
 
 struct TextOptions {
     unsigned sources = kTextFromTracks;

@@ -122,15 +122,15 @@ Boolean IsMovieDone(Movie theMovie);
 OSErr GetMoviesError(void);
 
 // Queries for hosts and tests.
-TimeValue GetMovieDuration(Movie theMovie);     // milliseconds; 0 for NULL
+TimeValue GetMovieDuration(Movie theMovie);                // milliseconds; 0 for NULL
 TimeValue GetMovieTime(Movie theMovie, void* currentTime); // milliseconds; pass NULL
-TimeValue GetMovieTimeScale(Movie theMovie);    // kMovieTimeScale
+TimeValue GetMovieTimeScale(Movie theMovie);               // kMovieTimeScale
 void GetMovieBox(Movie theMovie, Rect* boxRect);
-CGrafPtr GetMovieGWorldPort(Movie theMovie);    // the port set by SetMovieGWorld
+CGrafPtr GetMovieGWorldPort(Movie theMovie); // the port set by SetMovieGWorld
 Boolean GetTrackEnabled(Track theTrack);
-SInt16 GetTrackVolume(Track theTrack);          // 256 is full volume
-Boolean IsMoviePlaying(Movie theMovie);          // started and not stopped
-Boolean IsMovieDecoding(Movie theMovie);         // holds a decoder thread
+SInt16 GetTrackVolume(Track theTrack);   // 256 is full volume
+Boolean IsMoviePlaying(Movie theMovie);  // started and not stopped
+Boolean IsMovieDecoding(Movie theMovie); // holds a decoder thread
 // The movie time (milliseconds) at which the frame MoviesTask last copied into
 // the port was due; -1 when none was copied since the movie was last started
 // or rewound. With GetMovieTime it tells how late frames reach the screen.

@@ -25,8 +25,7 @@ Utf8Character DecodeUtf8Character(std::span<const unsigned char> bytes, size_t a
 
 // Calls each(codePoint) for every character of bytes, in order; a broken
 // sequence stands for itself as U+FFFD, so any bytes decode.
-template <typename Each>
-void ForEachCodePoint(std::span<const unsigned char> bytes, Each&& each) {
+template <typename Each> void ForEachCodePoint(std::span<const unsigned char> bytes, Each&& each) {
     for (size_t i = 0; i < bytes.size();) {
         Utf8Character c = DecodeUtf8Character(bytes, i);
         each(c.code);

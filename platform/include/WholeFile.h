@@ -50,7 +50,8 @@ inline std::optional<std::string> ReadWholeFd(int fd, size_t maxBytes, std::stri
 }
 
 // The same for a path. Opening never waits for a writer (a FIFO).
-inline std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes, std::string& bytes) {
+inline std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes,
+                                                std::string& bytes) {
     bytes.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::string("cannot open it: ") + std::strerror(errno);

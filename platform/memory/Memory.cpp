@@ -15,7 +15,9 @@ Ptr NewPtr(Size byteCount) {
     return static_cast<Ptr>(std::malloc(byteCount > 0 ? size_t(byteCount) : 1));
 }
 
-void DisposePtr(Ptr p) { std::free(p); }
+void DisposePtr(Ptr p) {
+    std::free(p);
+}
 
 void BlockMoveData(const void* srcPtr, void* destPtr, Size byteCount) {
     if (byteCount <= 0) return;

@@ -55,7 +55,8 @@ std::optional<std::string> ReadCacheFile(const std::string& file) {
 bool WriteFileAtomically(const std::string& file, std::string_view data) {
     // Unique per process and call, so two threads writing the same file never share a temporary.
     static std::atomic<unsigned long> serial{0};
-    std::string temporary = file + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(serial++);
+    std::string temporary =
+        file + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(serial++);
     files::UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     size_t done = 0;
     while (fd && done < data.size()) {

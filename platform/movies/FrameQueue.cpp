@@ -16,13 +16,15 @@ constexpr int64_t kMaxPixels = int64_t(1) << 26;
 } // namespace
 
 FrameQueue::~FrameQueue() {
-    for (FrameSlot& slot : slots_) av_freep(&slot.pixels);
+    for (FrameSlot& slot : slots_)
+        av_freep(&slot.pixels);
 }
 
 void FrameQueue::SetTargetSize(int width, int height) {
     std::lock_guard lock(mutex_);
     bool drawable = width > 0 && height > 0 && int64_t(width) * height <= kMaxPixels;
-    if (!drawable && width > 0 && height > 0) LogMoviesProblem("a movie box of %d x %d is too large to draw", width, height);
+    if (!drawable && width > 0 && height > 0)
+        LogMoviesProblem("a movie box of %d x %d is too large to draw", width, height);
     targetWidth_ = drawable ? width : 0;
     targetHeight_ = drawable ? height : 0;
 }
@@ -69,7 +71,8 @@ void FrameQueue::Finish() {
 int FrameQueue::TakeDue(int64_t nowUs) {
     std::lock_guard lock(mutex_);
     int due = 0;
-    while (due < ready_ && slots_[(read_ + due) % kSlots].startUs <= nowUs) ++due;
+    while (due < ready_ && slots_[(read_ + due) % kSlots].startUs <= nowUs)
+        ++due;
     if (due == 0) return -1;
     int shown = (read_ + due - 1) % kSlots;
     dropped_ += due - 1; // overtaken before they were shown
@@ -82,7 +85,9 @@ int FrameQueue::TakeDue(int64_t nowUs) {
 
 QueueStatus FrameQueue::Status() {
     std::lock_guard lock(mutex_);
-    return QueueStatus{finished_, ready_, published_, dataEndUs_, ready_ + (hasShown_ ? 1 : 0) >= kSlots, dropped_};
+    return QueueStatus{
+        finished_, ready_, published_, dataEndUs_, ready_ + (hasShown_ ? 1 : 0) >= kSlots,
+        dropped_};
 }
 
 void FrameQueue::CountDropped() {

@@ -34,12 +34,12 @@ struct FrameSlot {
 };
 
 struct QueueStatus {
-    bool finished = false;  // the decoder has made its last frame (or failed)
-    int ready = 0;          // frames published and not yet taken
-    int64_t published = 0;  // frames published in all
-    int64_t dataEndUs = 0;  // the end of the last frame published
-    bool full = false;      // no free slot: the decoder waits for the host's thread
-    int64_t dropped = 0;    // frames decoded but never shown (too late, or overtaken)
+    bool finished = false; // the decoder has made its last frame (or failed)
+    int ready = 0;         // frames published and not yet taken
+    int64_t published = 0; // frames published in all
+    int64_t dataEndUs = 0; // the end of the last frame published
+    bool full = false;     // no free slot: the decoder waits for the host's thread
+    int64_t dropped = 0;   // frames decoded but never shown (too late, or overtaken)
 };
 
 class FrameQueue {
@@ -82,8 +82,8 @@ class FrameQueue {
     std::mutex mutex_;
     std::condition_variable freed_;
     FrameSlot slots_[kSlots];
-    int read_ = 0;      // the oldest ready slot
-    int ready_ = 0;     // ready slots from read_ on
+    int read_ = 0;          // the oldest ready slot
+    int ready_ = 0;         // ready slots from read_ on
     bool hasShown_ = false; // the slot before read_ is being shown
     bool aborted_ = false;
     bool finished_ = false;

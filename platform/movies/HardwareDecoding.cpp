@@ -19,7 +19,8 @@ struct BufferUnref {
 AVBufferRef* Device() {
     static const std::unique_ptr<AVBufferRef, BufferUnref> device = [] {
         AVBufferRef* made = nullptr;
-        if (av_hwdevice_ctx_create(&made, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0) < 0) made = nullptr;
+        if (av_hwdevice_ctx_create(&made, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0) < 0)
+            made = nullptr;
         return std::unique_ptr<AVBufferRef, BufferUnref>(made);
     }();
     return device.get();
@@ -42,7 +43,8 @@ AVPixelFormat ChooseFormat(AVCodecContext*, const AVPixelFormat* formats) {
     for (const AVPixelFormat* f = formats; *f != AV_PIX_FMT_NONE; ++f) {
         if (*f == AV_PIX_FMT_VAAPI) return *f;
         const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(*f);
-        if (software == AV_PIX_FMT_NONE && desc != nullptr && (desc->flags & AV_PIX_FMT_FLAG_HWACCEL) == 0)
+        if (software == AV_PIX_FMT_NONE && desc != nullptr &&
+            (desc->flags & AV_PIX_FMT_FLAG_HWACCEL) == 0)
             software = *f;
     }
     return software;
@@ -63,7 +65,8 @@ bool OfferHardwareDecoding(AVCodecContext* decoder, const AVCodec* codec) {
 AVFrame* FrameInMemory(AVFrame* frame, AVFrame* memory) {
     if (frame->hw_frames_ctx == nullptr) return frame;
     av_frame_unref(memory);
-    if (av_hwframe_transfer_data(memory, frame, 0) < 0 || av_frame_copy_props(memory, frame) < 0) return nullptr;
+    if (av_hwframe_transfer_data(memory, frame, 0) < 0 || av_frame_copy_props(memory, frame) < 0)
+        return nullptr;
     return memory;
 }
 

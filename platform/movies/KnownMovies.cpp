@@ -95,11 +95,13 @@ class Index {
             UInt32 pathSize = 0, tracks = 0;
             UInt8 isMovie = 0;
             Entry entry;
-            if (!Get(in, pathSize) || in.size() < pathSize) return; // a damaged index is ignored whole
+            if (!Get(in, pathSize) || in.size() < pathSize)
+                return; // a damaged index is ignored whole
             std::string path(in.substr(0, pathSize));
             in.remove_prefix(pathSize);
-            if (!Get(in, entry.identity.size) || !Get(in, entry.identity.modifiedNs) || !Get(in, isMovie) ||
-                !Get(in, entry.movie.durationUs) || !Get(in, tracks) || tracks > in.size() / sizeof(KnownTrack))
+            if (!Get(in, entry.identity.size) || !Get(in, entry.identity.modifiedNs) ||
+                !Get(in, isMovie) || !Get(in, entry.movie.durationUs) || !Get(in, tracks) ||
+                tracks > in.size() / sizeof(KnownTrack))
                 return;
             entry.movie.isMovie = isMovie != 0;
             entry.movie.tracks.resize(tracks);
@@ -157,8 +159,12 @@ void RememberMovie(const std::string& path, const FileIdentity& identity, const 
     TheIndex().Remember(path, identity, movie);
 }
 
-void SaveKnownMovies() { TheIndex().Save(); }
+void SaveKnownMovies() {
+    TheIndex().Save();
+}
 
-void ForgetKnownMovies() { TheIndex().Forget(); }
+void ForgetKnownMovies() {
+    TheIndex().Forget();
+}
 
 } // namespace zt::movies

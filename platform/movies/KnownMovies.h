@@ -22,7 +22,7 @@ struct KnownTrack {
 };
 
 struct KnownMovie {
-    bool isMovie = false;          // false: FFmpeg cannot open it, or it has no streams
+    bool isMovie = false; // false: FFmpeg cannot open it, or it has no streams
     int64_t durationUs = 0;
     std::vector<KnownTrack> tracks; // the file's own tracks, in track order
 };

@@ -21,7 +21,9 @@ class MovieClock {
     // clock runs; none while it is stopped or held.
     std::optional<int64_t> SteadyOriginUs() const {
         if (!running_ || held_) return std::nullopt;
-        return std::chrono::duration_cast<std::chrono::microseconds>(anchor_.time_since_epoch()).count() - baseUs_;
+        return std::chrono::duration_cast<std::chrono::microseconds>(anchor_.time_since_epoch())
+                   .count() -
+               baseUs_;
     }
     void Start() {
         if (running_) return;

@@ -37,13 +37,18 @@ OSErr ErrorOfErrno(int error) {
     switch (error) {
     case ENOENT:
     case ENOTDIR:
-    case ENAMETOOLONG: return fnfErr;
+    case ENAMETOOLONG:
+        return fnfErr;
     case EACCES:
-    case EPERM: return permErr;
+    case EPERM:
+        return permErr;
     case EMFILE:
-    case ENFILE: return tmfoErr;
-    case ENOMEM: return memFullErr;
-    default: return ioErr;
+    case ENFILE:
+        return tmfoErr;
+    case ENOMEM:
+        return memFullErr;
+    default:
+        return ioErr;
     }
 }
 
@@ -52,7 +57,8 @@ OSErr ErrorOfErrno(int error) {
 std::optional<OpenMovieFileInfo> FindOpenMovieFile(SInt16 refNum) {
     OpenFiles& table = Table();
     std::lock_guard lock(table.mutex);
-    if (refNum <= 0 || size_t(refNum) > table.slots.size() || !table.slots[size_t(refNum) - 1]) return std::nullopt;
+    if (refNum <= 0 || size_t(refNum) > table.slots.size() || !table.slots[size_t(refNum) - 1])
+        return std::nullopt;
     const OpenFile& file = *table.slots[size_t(refNum) - 1];
     return OpenMovieFileInfo{file.fd.Get(), file.path};
 }
@@ -77,7 +83,8 @@ OSErr OpenMovieFile(const FSSpec* fileSpec, SInt16* resRefNum, SInt8 /*permissio
         movies::OpenFiles& table = movies::Table();
         std::lock_guard lock(table.mutex);
         size_t slot = 0;
-        while (slot < table.slots.size() && table.slots[slot]) ++slot;
+        while (slot < table.slots.size() && table.slots[slot])
+            ++slot;
         if (slot == movies::kMaxOpenFiles) return tmfoErr;
         if (slot == table.slots.size()) table.slots.emplace_back();
         table.slots[slot] = movies::OpenFile{std::move(fd), std::move(*path)};
@@ -91,7 +98,8 @@ OSErr OpenMovieFile(const FSSpec* fileSpec, SInt16* resRefNum, SInt8 /*permissio
 OSErr CloseMovieFile(SInt16 resRefNum) {
     zt::movies::OpenFiles& table = zt::movies::Table();
     std::lock_guard lock(table.mutex);
-    if (resRefNum <= 0 || size_t(resRefNum) > table.slots.size() || !table.slots[size_t(resRefNum) - 1])
+    if (resRefNum <= 0 || size_t(resRefNum) > table.slots.size() ||
+        !table.slots[size_t(resRefNum) - 1])
         return fnOpnErr;
     table.slots[size_t(resRefNum) - 1].reset();
     return noErr;

@@ -10,7 +10,7 @@
 namespace zt::movies {
 
 struct OpenMovieFileInfo {
-    int fd = -1;       // stays the table's: callers duplicate it to keep it
+    int fd = -1; // stays the table's: callers duplicate it to keep it
     std::string path;
 };
 

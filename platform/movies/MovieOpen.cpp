@@ -72,9 +72,9 @@ std::vector<TrackPlan> PlanTracks(const MovieInput& input) {
 // after the file's tracks, in this order.
 void PlanTextSources(std::vector<TrackPlan>& plan, unsigned sources) {
     static constexpr std::pair<unsigned, int> kSources[] = {{kTextFromFiles, kSidecarFilesSlot},
-                                                             {kTextFromTags, kTagsSlot},
-                                                             {kTextFromChapters, kChaptersSlot},
-                                                             {kTextFromNames, kNameSlot}};
+                                                            {kTextFromTags, kTagsSlot},
+                                                            {kTextFromChapters, kChaptersSlot},
+                                                            {kTextFromNames, kNameSlot}};
     for (const auto& [source, slot] : kSources)
         if ((sources & source) != 0) plan.push_back({TextMediaType, slot});
 }
@@ -86,7 +86,8 @@ std::optional<KnownMovie> HeaderOf(const OpenMovieFileInfo& file) {
     struct stat info {};
     std::optional<FileIdentity> identity;
     if (::fstat(file.fd, &info) == 0)
-        identity = FileIdentity{int64_t(info.st_size), int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+        identity = FileIdentity{int64_t(info.st_size),
+                                int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
     if (identity) {
         if (auto known = LookUpKnownMovie(file.path, *identity)) return known;
     }
@@ -96,7 +97,8 @@ std::optional<KnownMovie> HeaderOf(const OpenMovieFileInfo& file) {
     header.isMovie = input->Context()->nb_streams > 0;
     if (header.isMovie) {
         header.durationUs = DurationUs(input->Context());
-        for (const TrackPlan& track : PlanTracks(*input)) header.tracks.push_back({track.type, track.stream});
+        for (const TrackPlan& track : PlanTracks(*input))
+            header.tracks.push_back({track.type, track.stream});
     }
     if (identity) RememberMovie(file.path, *identity, header);
     return header;
@@ -105,7 +107,8 @@ std::optional<KnownMovie> HeaderOf(const OpenMovieFileInfo& file) {
 } // namespace
 
 FolderLearner::FolderLearner(const FSRef& folder) {
-    // The folder's items as the plug-in reads them, so their paths are the ones its opening will use.
+    // The folder's items as the plug-in reads them, so their paths are the ones its opening will
+    // use.
     FSIterator iterator = nullptr;
     if (FSOpenIterator(&folder, kFSIterateFlat, &iterator) != noErr) return;
     constexpr UInt32 kBatch = 234;
@@ -113,9 +116,10 @@ FolderLearner::FolderLearner(const FSRef& folder) {
     OSErr err = noErr;
     while (err == noErr) {
         UInt32 count = 0;
-        err = FSGetCatalogInfoBulk(iterator, kBatch, &count, nullptr, kFSCatInfoNone, nullptr, nullptr, batch.data(),
-                                   nullptr);
-        if (err == noErr || err == errFSNoMoreItems) items_.insert(items_.end(), batch.begin(), batch.begin() + count);
+        err = FSGetCatalogInfoBulk(iterator, kBatch, &count, nullptr, kFSCatInfoNone, nullptr,
+                                   nullptr, batch.data(), nullptr);
+        if (err == noErr || err == errFSNoMoreItems)
+            items_.insert(items_.end(), batch.begin(), batch.begin() + count);
     }
     FSCloseIterator(iterator);
 }
@@ -124,7 +128,8 @@ bool FolderLearner::Step(std::chrono::microseconds budget) {
     auto end = std::chrono::steady_clock::now() + budget;
     while (next_ < items_.size()) {
         std::optional<std::string> path = files::PathOfSpec(items_[next_++]);
-        files::UniqueFd fd = path ? files::OpenPath(*path, O_RDONLY | O_NONBLOCK) : files::UniqueFd();
+        files::UniqueFd fd =
+            path ? files::OpenPath(*path, O_RDONLY | O_NONBLOCK) : files::UniqueFd();
         struct stat info {};
         if (fd && ::fstat(fd.Get(), &info) == 0 && S_ISREG(info.st_mode)) {
             ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
@@ -144,7 +149,9 @@ MovieRecord* LiveMovie(Movie movie) {
 }
 
 TrackRecord* LiveTrack(Track track) {
-    return track != nullptr && track->magic == kTrackMagic && LiveMovie(track->movie) != nullptr ? track : nullptr;
+    return track != nullptr && track->magic == kTrackMagic && LiveMovie(track->movie) != nullptr
+               ? track
+               : nullptr;
 }
 
 } // namespace zt::movies
@@ -168,7 +175,8 @@ OSErr NewMovieFromFile(Movie* theMovie, SInt16 resRefNum, SInt16* /*resId*/, Str
         TextOptions options = CurrentTextOptions();
         std::vector<TrackPlan> plan;
         plan.reserve(known->tracks.size() + 4);
-        for (const KnownTrack& track : known->tracks) plan.push_back({track.type, track.stream});
+        for (const KnownTrack& track : known->tracks)
+            plan.push_back({track.type, track.stream});
         if ((options.sources & kTextFromTracks) == 0) {
             // The file's own text tracks are not searched: they become other tracks.
             for (TrackPlan& track : plan)
@@ -183,7 +191,8 @@ OSErr NewMovieFromFile(Movie* theMovie, SInt16 resRefNum, SInt16* /*resId*/, Str
             track.movie = movie.get();
             track.mediaType = plan[i].type;
             track.streamIndex = plan[i].stream;
-            track.volume = plan[i].type == SoundMediaType || plan[i].type == MPEGMediaType ? 256 : 0;
+            track.volume =
+                plan[i].type == SoundMediaType || plan[i].type == MPEGMediaType ? 256 : 0;
             hasPicture = hasPicture || IsPictureType(plan[i].type);
             track.media.track = &track;
             track.media.handler.track = &track;
@@ -194,7 +203,8 @@ OSErr NewMovieFromFile(Movie* theMovie, SInt16 resRefNum, SInt16* /*resId*/, Str
         }
         movie->text = std::make_shared<MovieText>(movie->path, movie->textStreams);
         // A file without pictures is no movie and is disposed at once: its text is never wanted.
-        if (options.readInBackground && hasPicture && !movie->textStreams.empty()) ReadTextInBackground(movie->text);
+        if (options.readInBackground && hasPicture && !movie->textStreams.empty())
+            ReadTextInBackground(movie->text);
         *theMovie = movie.release();
         return noErr;
     } catch (const std::bad_alloc&) {
@@ -209,6 +219,7 @@ void DisposeMovie(Movie theMovie) {
     if (movie->text != nullptr) ForgetTextOf(*movie->text);
     zt::movies::ForgetPainter(movie);
     movie->magic = 0;
-    for (SInt32 i = 0; i < movie->trackCount; ++i) movie->tracks[i].magic = 0;
+    for (SInt32 i = 0; i < movie->trackCount; ++i)
+        movie->tracks[i].magic = 0;
     delete movie;
 }

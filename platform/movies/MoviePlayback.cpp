@@ -33,10 +33,13 @@ std::optional<OSErr> FileUnreadable(const MovieRecord& movie) {
     if (zt::files::OpenPath(movie.path, O_RDONLY | O_NONBLOCK)) return std::nullopt;
     switch (errno) {
     case ENOENT:
-    case ENOTDIR: return fnfErr;
+    case ENOTDIR:
+        return fnfErr;
     case EACCES:
-    case EPERM: return permErr;
-    default: return ioErr;
+    case EPERM:
+        return permErr;
+    default:
+        return ioErr;
     }
 }
 
@@ -91,8 +94,12 @@ PortPixels PixelsOf(CGrafPtr port) {
     return PortPixels{GetPixBaseAddr(pixMap), GetPixRowBytes(pixMap), (*pixMap)->bounds};
 }
 
-int BoxWidth(const Rect& r) { return std::max(0, int(r.right) - int(r.left)); }
-int BoxHeight(const Rect& r) { return std::max(0, int(r.bottom) - int(r.top)); }
+int BoxWidth(const Rect& r) {
+    return std::max(0, int(r.right) - int(r.left));
+}
+int BoxHeight(const Rect& r) {
+    return std::max(0, int(r.bottom) - int(r.top));
+}
 
 // The size the decoder scales to: the box, or nothing without a port.
 void UpdateTarget(MovieRecord& movie) {
@@ -123,8 +130,8 @@ void StartDecoder(MovieRecord& movie) {
         playback.decoder = std::make_unique<zt::movies::PictureDecoder>(
             zt::movies::PictureSource{movie.path, track->streamIndex, movie.durationUs, options.fit,
                                       options.hardwareDecoding},
-            playback.clock.NowUs(),
-            drawable ? BoxWidth(playback.box) : 0, drawable ? BoxHeight(playback.box) : 0);
+            playback.clock.NowUs(), drawable ? BoxWidth(playback.box) : 0,
+            drawable ? BoxHeight(playback.box) : 0);
         // The first pictures take the decoder a while (opening, seeking, a
         // key frame and the frames a B-frame needs first); a clock running
         // meanwhile would show them late and then skip ahead. It waits until
@@ -155,7 +162,8 @@ void PrepareDissolve(MovieRecord& movie) {
     dissolve.from.clear();
     double seconds = zt::movies::GetPlaybackOptions().transitionSeconds;
     const PortPainter* painter = PainterOf(playback.port);
-    if (seconds <= 0 || painter == nullptr || painter->movie == &movie || !SameRect(painter->box, playback.box))
+    if (seconds <= 0 || painter == nullptr || painter->movie == &movie ||
+        !SameRect(painter->box, playback.box))
         return;
     PortPixels pixels = PixelsOf(playback.port);
     const Rect& box = playback.box;
@@ -170,12 +178,15 @@ void PrepareDissolve(MovieRecord& movie) {
     dissolve.width = width;
     dissolve.height = height;
     dissolve.lengthUs = int64_t(seconds * 1e6);
-    int left = std::max<int>(box.left, pixels.bounds.left), right = std::min<int>(box.right, pixels.bounds.right);
-    int top = std::max<int>(box.top, pixels.bounds.top), bottom = std::min<int>(box.bottom, pixels.bounds.bottom);
+    int left = std::max<int>(box.left, pixels.bounds.left),
+        right = std::min<int>(box.right, pixels.bounds.right);
+    int top = std::max<int>(box.top, pixels.bounds.top),
+        bottom = std::min<int>(box.bottom, pixels.bounds.bottom);
     for (int y = top; y < bottom; ++y) {
         const char* row = pixels.base + ptrdiff_t(y - pixels.bounds.top) * pixels.rowBytes;
         std::memcpy(&dissolve.from[size_t(y - box.top) * size_t(width) + size_t(left - box.left)],
-                    row + ptrdiff_t(left - pixels.bounds.left) * 4, size_t(std::max(0, right - left)) * 4);
+                    row + ptrdiff_t(left - pixels.bounds.left) * 4,
+                    size_t(std::max(0, right - left)) * 4);
     }
 }
 
@@ -196,7 +207,8 @@ int64_t MovieNowUs(MovieRecord& movie) {
             if (status.full || status.finished) playback.clock.Release();
         }
     }
-    if (playback.decoder != nullptr) playback.decoder->Queue().ShareClock(playback.clock.SteadyOriginUs());
+    if (playback.decoder != nullptr)
+        playback.decoder->Queue().ShareClock(playback.clock.SteadyOriginUs());
     return playback.clock.NowUs();
 }
 
@@ -204,9 +216,11 @@ int64_t MovieNowUs(MovieRecord& movie) {
 // from `from` (when not nullptr) by mix/256. The pad byte is written as 0.
 void PutSpan(UInt32* out, const UInt32* in, const uint32_t* from, size_t count, uint32_t mix) {
     if (from == nullptr) {
-        if (in == nullptr) std::memset(out, 0, count * 4);
+        if (in == nullptr)
+            std::memset(out, 0, count * 4);
         else
-            for (size_t x = 0; x < count; ++x) out[x] = in[x] & 0x00FFFFFFu;
+            for (size_t x = 0; x < count; ++x)
+                out[x] = in[x] & 0x00FFFFFFu;
         return;
     }
     const uint32_t keep = 256 - mix;
@@ -238,8 +252,8 @@ uint32_t DissolveMix(zt::movies::Playback& playback, int64_t nowUs) {
 bool Paint(MovieRecord& movie, const zt::movies::FrameSlot& frame, int64_t nowUs) {
     zt::movies::Playback& playback = movie.playback;
     const Rect& box = playback.box;
-    if (playback.port == nullptr || frame.boxWidth != BoxWidth(box) || frame.boxHeight != BoxHeight(box) ||
-        frame.boxWidth == 0)
+    if (playback.port == nullptr || frame.boxWidth != BoxWidth(box) ||
+        frame.boxHeight != BoxHeight(box) || frame.boxWidth == 0)
         return false; // the box changed since the frame was scaled, or nothing is drawn
     PortPixels pixels = PixelsOf(playback.port);
     if (pixels.base == nullptr) return false;
@@ -256,21 +270,24 @@ bool Paint(MovieRecord& movie, const zt::movies::FrameSlot& frame, int64_t nowUs
     int pictureTop = box.top + frame.top, pictureBottom = pictureTop + frame.height;
     const size_t spans[3] = {size_t(pictureLeft - left), size_t(pictureRight - pictureLeft),
                              size_t(right - pictureRight)};
-    char* target = pixels.base + ptrdiff_t(top - bounds.top) * pixels.rowBytes + ptrdiff_t(left - bounds.left) * 4;
+    char* target = pixels.base + ptrdiff_t(top - bounds.top) * pixels.rowBytes +
+                   ptrdiff_t(left - bounds.left) * 4;
     for (int y = top; y < bottom; ++y, target += pixels.rowBytes) {
         auto* out = reinterpret_cast<UInt32*>(target);
         const uint32_t* from =
-            dissolving ? &playback.dissolve.from[size_t(y - box.top) * size_t(playback.dissolve.width) +
-                                                 size_t(left - box.left)]
-                       : nullptr;
+            dissolving
+                ? &playback.dissolve.from[size_t(y - box.top) * size_t(playback.dissolve.width) +
+                                          size_t(left - box.left)]
+                : nullptr;
         const UInt32* in = nullptr;
         if (y >= pictureTop && y < pictureBottom && spans[1] > 0)
-            in = reinterpret_cast<const UInt32*>(frame.pixels + ptrdiff_t(y - pictureTop) * frame.rowBytes +
-                                                 ptrdiff_t(pictureLeft - (box.left + frame.left)) * 4);
+            in = reinterpret_cast<const UInt32*>(
+                frame.pixels + ptrdiff_t(y - pictureTop) * frame.rowBytes +
+                ptrdiff_t(pictureLeft - (box.left + frame.left)) * 4);
         PutSpan(out, nullptr, from, spans[0], mix);
         PutSpan(out + spans[0], in, from != nullptr ? from + spans[0] : nullptr, spans[1], mix);
-        PutSpan(out + spans[0] + spans[1], nullptr, from != nullptr ? from + spans[0] + spans[1] : nullptr, spans[2],
-                mix);
+        PutSpan(out + spans[0] + spans[1], nullptr,
+                from != nullptr ? from + spans[0] + spans[1] : nullptr, spans[2], mix);
     }
     if (playback.dissolve.Active() && !dissolving) EndDissolve(playback.dissolve);
     NotePainter(movie);
@@ -312,7 +329,8 @@ void StartMovie(Movie theMovie) {
     if (!movie->playback.unreadable && FirstEnabledPictureTrack(*movie) != nullptr) {
         movie->playback.unreadable = FileUnreadable(*movie);
         if (movie->playback.unreadable)
-            zt::movies::LogMoviesProblem("cannot play %s any more: it cannot be read", movie->path.c_str());
+            zt::movies::LogMoviesProblem("cannot play %s any more: it cannot be read",
+                                         movie->path.c_str());
     }
     if (movie->playback.unreadable) {
         tLastStartError = *movie->playback.unreadable;
@@ -332,15 +350,19 @@ void StopMovie(Movie theMovie) {
     EndDissolve(movie->playback.dissolve);
 }
 
-void GoToBeginningOfMovie(Movie theMovie) { SetMovieTimeValue(theMovie, 0); }
+void GoToBeginningOfMovie(Movie theMovie) {
+    SetMovieTimeValue(theMovie, 0);
+}
 
 void SetMovieTimeValue(Movie theMovie, TimeValue newTime) {
     MovieRecord* movie = LiveMovie(theMovie);
     if (movie == nullptr) return;
-    int64_t us = std::clamp<int64_t>(zt::movies::TimeValueToUs(newTime), 0, std::max<int64_t>(movie->durationUs, 0));
+    int64_t us = std::clamp<int64_t>(zt::movies::TimeValueToUs(newTime), 0,
+                                     std::max<int64_t>(movie->durationUs, 0));
     movie->playback.clock.Set(us);
     movie->playback.shownFrameUs.reset();
-    movie->playback.dissolve.startUs.reset(); // a dissolve under way starts again with the first picture
+    movie->playback.dissolve.startUs
+        .reset(); // a dissolve under way starts again with the first picture
     if (movie->playback.decoder != nullptr) { // its frames are for other times
         ReleaseDecoder(*movie);
         StartDecoder(*movie);
@@ -356,8 +378,10 @@ void MoviesTask(Movie theMovie, SInt32 /*maxMilliSecToUse*/) {
     int due = queue.TakeDue(now);
     if (due >= 0) playback.shownSlot = due;
     // No new frame: nothing to do, unless a dissolve moves on over the shown one.
-    else if (playback.shownSlot < 0 || !playback.dissolve.Active() || !playback.dissolve.startUs) return;
-    if (Paint(*movie, queue.Slot(playback.shownSlot), now) && due >= 0) playback.shownFrameUs = queue.Slot(due).startUs;
+    else if (playback.shownSlot < 0 || !playback.dissolve.Active() || !playback.dissolve.startUs)
+        return;
+    if (Paint(*movie, queue.Slot(playback.shownSlot), now) && due >= 0)
+        playback.shownFrameUs = queue.Slot(due).startUs;
 }
 
 Boolean IsMovieDone(Movie theMovie) {
@@ -382,7 +406,9 @@ TimeValue GetMovieTime(Movie theMovie, void* /*currentTime*/) {
     return movie != nullptr ? zt::movies::UsToTimeValue(MovieNowUs(*movie)) : 0;
 }
 
-TimeValue GetMovieTimeScale(Movie theMovie) { return LiveMovie(theMovie) != nullptr ? kMovieTimeScale : 0; }
+TimeValue GetMovieTimeScale(Movie theMovie) {
+    return LiveMovie(theMovie) != nullptr ? kMovieTimeScale : 0;
+}
 
 Boolean IsMoviePlaying(Movie theMovie) {
     MovieRecord* movie = LiveMovie(theMovie);
@@ -399,11 +425,14 @@ SInt32 GetMovieDroppedFrameCount(Movie theMovie) {
     MovieRecord* movie = LiveMovie(theMovie);
     if (movie == nullptr) return 0;
     int64_t dropped = movie->playback.droppedBefore;
-    if (movie->playback.decoder != nullptr) dropped += movie->playback.decoder->Queue().Status().dropped;
+    if (movie->playback.decoder != nullptr)
+        dropped += movie->playback.decoder->Queue().Status().dropped;
     return SInt32(std::min<int64_t>(dropped, INT32_MAX));
 }
 
-OSErr GetMoviesError(void) { return tLastStartError; }
+OSErr GetMoviesError(void) {
+    return tLastStartError;
+}
 
 Boolean IsMovieDecoding(Movie theMovie) {
     MovieRecord* movie = LiveMovie(theMovie);

@@ -33,7 +33,8 @@ constexpr UInt32 kTrackMagic = 0x5A74546B; // "ZtTk"
 // background reader to finish reading it; neither waits for the other.
 class MovieText {
   public:
-    MovieText(std::string path, std::vector<int> slots) : path_(std::move(path)), slots_(std::move(slots)) {}
+    MovieText(std::string path, std::vector<int> slots)
+        : path_(std::move(path)), slots_(std::move(slots)) {}
 
     // The track's samples (slot: the track's place among the text tracks);
     // loads them all on the first call. Empty when the file could not be read.
@@ -105,8 +106,8 @@ struct TrackRecord {
     UInt32 magic = zt::movies::kTrackMagic;
     MovieRecord* movie = nullptr;
     OSType mediaType = 0;
-    int streamIndex = -1;  // the FFmpeg stream (for an 'MPEG' track: its picture stream)
-    int textSlot = -1;     // for a text track: its place among the movie's text tracks
+    int streamIndex = -1; // the FFmpeg stream (for an 'MPEG' track: its picture stream)
+    int textSlot = -1;    // for a text track: its place among the movie's text tracks
     std::atomic<bool> enabled{true};
     std::atomic<SInt16> volume{0};
     MediaRecord media;

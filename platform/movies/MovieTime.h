@@ -21,7 +21,9 @@ inline TimeValue UsToTimeValue(int64_t us) {
     return TimeValue(std::clamp<int64_t>(ms, INT32_MIN + 1, INT32_MAX));
 }
 
-inline int64_t TimeValueToUs(TimeValue t) { return int64_t(t) * 1000; }
+inline int64_t TimeValueToUs(TimeValue t) {
+    return int64_t(t) * 1000;
+}
 
 inline int64_t MovieOriginUs(const AVFormatContext* format) {
     return format->start_time != AV_NOPTS_VALUE ? format->start_time : 0;

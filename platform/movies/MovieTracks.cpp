@@ -12,7 +12,9 @@ using zt::movies::LiveTrack;
 
 namespace {
 
-TrackRecord* TrackOfMedia(Media media) { return media != nullptr ? LiveTrack(media->track) : nullptr; }
+TrackRecord* TrackOfMedia(Media media) {
+    return media != nullptr ? LiveTrack(media->track) : nullptr;
+}
 
 // The search is not a cancellation point: a build thread cancelled while the
 // text is loading stops at its own next cancellation point instead, leaving no
@@ -46,7 +48,8 @@ Media GetTrackMedia(Track theTrack) {
     return track != nullptr ? &track->media : nullptr;
 }
 
-void GetMediaHandlerDescription(Media theMedia, OSType* mediaType, Str255 creatorName, OSType* creatorManufacturer) {
+void GetMediaHandlerDescription(Media theMedia, OSType* mediaType, Str255 creatorName,
+                                OSType* creatorManufacturer) {
     TrackRecord* track = TrackOfMedia(theMedia);
     if (mediaType != nullptr) *mediaType = track != nullptr ? track->mediaType : 0;
     if (creatorName != nullptr) {
@@ -81,15 +84,16 @@ MediaHandler GetMediaHandler(Media theMedia) {
 }
 
 ComponentResult TextMediaFindNextText(MediaHandler mh, Ptr text, SInt32 size, SInt16 findFlags,
-                                      TimeValue startTime, TimeValue* foundTime, TimeValue* foundDuration,
-                                      SInt32* offset) {
+                                      TimeValue startTime, TimeValue* foundTime,
+                                      TimeValue* foundDuration, SInt32* offset) {
     using namespace zt::movies;
     CancellationOff cancellationOff;
     if (foundTime != nullptr) *foundTime = -1;
     if (foundDuration != nullptr) *foundDuration = 0;
     if (offset != nullptr) *offset = 0;
     TrackRecord* track = mh != nullptr ? LiveTrack(mh->track) : nullptr;
-    if (track == nullptr || track->mediaType != TextMediaType || size < 0 || (text == nullptr && size > 0))
+    if (track == nullptr || track->mediaType != TextMediaType || size < 0 ||
+        (text == nullptr && size > 0))
         return paramErr;
     if (size == 0) return noErr; // an empty keyword is never found
     try {
@@ -98,7 +102,8 @@ ComponentResult TextMediaFindNextText(MediaHandler mh, Ptr text, SInt32 size, SI
         bool caseSensitive = (findFlags & findTextCaseSensitive) != 0;
         std::string keyword = ToValidUtf8(std::string_view(text, size_t(size)));
         if (!caseSensitive) keyword = FoldForSearch(keyword);
-        std::optional<TextMatch> match = FindText(samples, keyword, caseSensitive, findFlags, startTime);
+        std::optional<TextMatch> match =
+            FindText(samples, keyword, caseSensitive, findFlags, startTime);
         if (!match) return noErr;
         const TextSample& sample = samples.samples[match->sample];
         if (foundTime != nullptr) *foundTime = sample.start;

@@ -72,13 +72,16 @@ void PictureDecoder::Decode() {
     if (source_.streamIndex < 0 || unsigned(source_.streamIndex) >= format->nb_streams) return;
     AVStream* stream = format->streams[source_.streamIndex];
     for (unsigned i = 0; i < format->nb_streams; ++i)
-        format->streams[i]->discard = int(i) == source_.streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        format->streams[i]->discard =
+            int(i) == source_.streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
 
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     // A decoder for the stream on every core; nullptr when there is none.
     auto makeDecoder = [&] {
-        std::unique_ptr<AVCodecContext, CodecDeleter> made(codec != nullptr ? avcodec_alloc_context3(codec) : nullptr);
-        if (made == nullptr || avcodec_parameters_to_context(made.get(), stream->codecpar) < 0) return decltype(made)();
+        std::unique_ptr<AVCodecContext, CodecDeleter> made(
+            codec != nullptr ? avcodec_alloc_context3(codec) : nullptr);
+        if (made == nullptr || avcodec_parameters_to_context(made.get(), stream->codecpar) < 0)
+            return decltype(made)();
         made->thread_count = DecoderThreadCount(stream->codecpar->width, stream->codecpar->height);
         made->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         made->pkt_timebase = stream->time_base;
@@ -104,8 +107,10 @@ void PictureDecoder::Decode() {
         int64_t target = av_rescale_q(startUs_ + origin, AV_TIME_BASE_Q, stream->time_base);
         av_seek_frame(format, source_.streamIndex, target, AVSEEK_FLAG_BACKWARD);
     }
-    AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
-    int64_t frameUs = rate.num > 0 && rate.den > 0 ? av_rescale(AV_TIME_BASE, rate.den, rate.num) : 40000;
+    AVRational rate =
+        stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    int64_t frameUs =
+        rate.num > 0 && rate.den > 0 ? av_rescale(AV_TIME_BASE, rate.den, rate.num) : 40000;
     // Further behind than this, the decoder skips to the next key frame.
     const int64_t skipToKeyUs = std::max<int64_t>(8 * frameUs, 300000);
 
@@ -130,11 +135,12 @@ void PictureDecoder::Decode() {
 
     // Scales the frame into its place in the slot's box.
     auto scale = [&](AVFrame* picture, FrameSlot& slot) {
-        double pixelAspect = picture->sample_aspect_ratio.num > 0 && picture->sample_aspect_ratio.den > 0
-                                 ? av_q2d(picture->sample_aspect_ratio)
-                                 : 1.0;
-        PicturePlacement place =
-            PlacePicture(source_.fit, picture->width, picture->height, pixelAspect, slot.boxWidth, slot.boxHeight);
+        double pixelAspect =
+            picture->sample_aspect_ratio.num > 0 && picture->sample_aspect_ratio.den > 0
+                ? av_q2d(picture->sample_aspect_ratio)
+                : 1.0;
+        PicturePlacement place = PlacePicture(source_.fit, picture->width, picture->height,
+                                              pixelAspect, slot.boxWidth, slot.boxHeight);
         picture->crop_left = size_t(place.cropLeft);
         picture->crop_top = size_t(place.cropTop);
         picture->crop_right = size_t(picture->width - place.cropLeft - place.cropWidth);
@@ -143,14 +149,14 @@ void PictureDecoder::Decode() {
             slot.width = slot.height = 0;
             return;
         }
-        SwsContext* cached = sws_getCachedContext(scaler.release(), picture->width, picture->height,
-                                                  AVPixelFormat(picture->format), place.width, place.height,
-                                                  kPortFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        SwsContext* cached = sws_getCachedContext(
+            scaler.release(), picture->width, picture->height, AVPixelFormat(picture->format),
+            place.width, place.height, kPortFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
         scaler.reset(cached);
         uint8_t* planes[4] = {slot.pixels, nullptr, nullptr, nullptr};
         int strides[4] = {slot.rowBytes, 0, 0, 0};
-        if (scaler == nullptr ||
-            sws_scale(scaler.get(), picture->data, picture->linesize, 0, picture->height, planes, strides) <= 0) {
+        if (scaler == nullptr || sws_scale(scaler.get(), picture->data, picture->linesize, 0,
+                                           picture->height, planes, strides) <= 0) {
             slot.width = slot.height = 0; // nothing to draw for this frame
             return;
         }
@@ -164,17 +170,22 @@ void PictureDecoder::Decode() {
     // shown too late; false when the queue was aborted.
     auto deliver = [&]() -> bool {
         int64_t pts = frame->best_effort_timestamp;
-        int64_t startUs = pts != AV_NOPTS_VALUE ? av_rescale_q(pts, stream->time_base, AV_TIME_BASE_Q) - origin : nextUs;
-        int64_t lengthUs = frame->pkt_duration > 0 ? av_rescale_q(frame->pkt_duration, stream->time_base, AV_TIME_BASE_Q)
+        int64_t startUs = pts != AV_NOPTS_VALUE
+                              ? av_rescale_q(pts, stream->time_base, AV_TIME_BASE_Q) - origin
+                              : nextUs;
+        int64_t lengthUs = frame->pkt_duration > 0 ? av_rescale_q(frame->pkt_duration,
+                                                                  stream->time_base, AV_TIME_BASE_Q)
                                                    : frameUs;
         nextUs = startUs + lengthUs;
         if (nextUs <= startUs_) return true; // before the start time: skipped
         std::optional<int64_t> late = lateness(startUs);
-        if (late && startUs - lastPublishedUs > kLongestGapUs) late.reset(); // a picture now and then, however late
+        if (late && startUs - lastPublishedUs > kLongestGapUs)
+            late.reset(); // a picture now and then, however late
         if (late) {
             if (*late >= lengthUs) { // its time is over before it could be shown
                 queue_.CountDropped();
-                if (*late > skipToKeyUs) skipToKey = true;
+                if (*late > skipToKeyUs)
+                    skipToKey = true;
                 else if (*late > 2 * lengthUs) {
                     decoder->skip_frame = AVDISCARD_NONREF;
                     decoder->skip_loop_filter = AVDISCARD_ALL; // a little blockier, a lot cheaper
@@ -193,8 +204,10 @@ void PictureDecoder::Decode() {
         slot.endUs = nextUs;
         if (slot.boxWidth > 0 && frame->width > 0 && frame->height > 0) {
             AVFrame* picture = FrameInMemory(frame.get(), inMemory.get());
-            if (picture != nullptr) scale(picture, slot);
-            else slot.width = slot.height = 0;
+            if (picture != nullptr)
+                scale(picture, slot);
+            else
+                slot.width = slot.height = 0;
         }
         queue_.Publish(index);
         lastPublishedUs = startUs;

@@ -1,8 +1,8 @@
 // The decoder thread of a playing movie: its own demuxer over the movie file,
 // decoding one picture stream from a start time (FFmpeg's frame and slice
-// threads on every core, for pictures large enough to need them), scaling each frame into its place in the target box
-// (libswscale) into the frame queue, a few frames ahead of the clock.
-// Destroying it stops and joins the thread and frees everything.
+// threads on every core, for pictures large enough to need them), scaling each frame into its place
+// in the target box (libswscale) into the frame queue, a few frames ahead of the clock. Destroying
+// it stops and joins the thread and frees everything.
 //
 // The movie keeps its clock when decoding falls behind: a frame that would be
 // shown too late is not scaled; further behind, frames nothing refers to are

@@ -7,12 +7,14 @@ namespace zt::movies {
 
 namespace {
 
-int RoundedWithin(double value, int low, int high) { return std::clamp(int(std::lround(value)), low, high); }
+int RoundedWithin(double value, int low, int high) {
+    return std::clamp(int(std::lround(value)), low, high);
+}
 
 } // namespace
 
-PicturePlacement PlacePicture(PictureFit fit, int sourceWidth, int sourceHeight, double pixelAspect, int boxWidth,
-                              int boxHeight) {
+PicturePlacement PlacePicture(PictureFit fit, int sourceWidth, int sourceHeight, double pixelAspect,
+                              int boxWidth, int boxHeight) {
     if (sourceWidth <= 0 || sourceHeight <= 0 || boxWidth <= 0 || boxHeight <= 0) return {};
     PicturePlacement place{0, 0, boxWidth, boxHeight, 0, 0, sourceWidth, sourceHeight};
     if (fit == PictureFit::stretch) return place;
@@ -22,8 +24,10 @@ PicturePlacement PlacePicture(PictureFit fit, int sourceWidth, int sourceHeight,
     const double boxShape = double(boxWidth) / boxHeight;
     const bool boxWider = boxShape > shape;
     if (fit == PictureFit::fit) {
-        if (boxWider) place.width = RoundedWithin(boxHeight * shape, 1, boxWidth);
-        else place.height = RoundedWithin(boxWidth / shape, 1, boxHeight);
+        if (boxWider)
+            place.width = RoundedWithin(boxHeight * shape, 1, boxWidth);
+        else
+            place.height = RoundedWithin(boxWidth / shape, 1, boxHeight);
         place.left = (boxWidth - place.width) / 2;
         place.top = (boxHeight - place.height) / 2;
         return place;

@@ -25,7 +25,7 @@ struct PicturePlacement {
 // (0 or less: square), into a box of boxWidth x boxHeight. The picture never
 // leaves the box and is at least one pixel either way (an empty box or source
 // gives an empty placement); crop offsets are even, so chroma planes stay aligned.
-PicturePlacement PlacePicture(PictureFit fit, int sourceWidth, int sourceHeight, double pixelAspect, int boxWidth,
-                              int boxHeight);
+PicturePlacement PlacePicture(PictureFit fit, int sourceWidth, int sourceHeight, double pixelAspect,
+                              int boxWidth, int boxHeight);
 
 } // namespace zt::movies

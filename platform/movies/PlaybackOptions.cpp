@@ -21,6 +21,8 @@ void SetPlaybackOptions(const PlaybackOptions& options) {
     Current() = checked;
 }
 
-PlaybackOptions GetPlaybackOptions() { return Current(); }
+PlaybackOptions GetPlaybackOptions() {
+    return Current();
+}
 
 } // namespace zt::movies

@@ -23,7 +23,8 @@ constexpr char kMagic[8] = {'Z', 'T', 'T', 'X', 'T', '0', '0', '2'};
 
 std::string FileNameFor(const std::string& path) {
     uint64_t h = 14695981039346656037ull; // FNV-1a, 64 bits
-    for (unsigned char c : path) h = (h ^ c) * 1099511628211ull;
+    for (unsigned char c : path)
+        h = (h ^ c) * 1099511628211ull;
     char name[24];
     std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(h));
     return name;
@@ -31,7 +32,9 @@ std::string FileNameFor(const std::string& path) {
 
 class Writer {
   public:
-    template <typename T> void Put(const T& value) { data_.append(reinterpret_cast<const char*>(&value), sizeof value); }
+    template <typename T> void Put(const T& value) {
+        data_.append(reinterpret_cast<const char*>(&value), sizeof value);
+    }
     void PutBytes(const std::string& bytes) {
         Put(UInt32(bytes.size()));
         data_.append(bytes);
@@ -70,11 +73,13 @@ bool IsConsistent(const TrackText& track) {
     UInt32 plain = 0, folded = 0;
     for (const TextSample& s : track.samples) {
         if (s.plainOffset < plain || s.foldedOffset < folded) return false;
-        if (s.plainOffset >= track.plain.size() || s.foldedOffset >= track.folded.size()) return false;
+        if (s.plainOffset >= track.plain.size() || s.foldedOffset >= track.folded.size())
+            return false;
         plain = s.plainOffset + 1;
         folded = s.foldedOffset + 1;
     }
-    return track.plain.empty() ? track.samples.empty() : track.plain.back() == '\0' && track.folded.back() == '\0';
+    return track.plain.empty() ? track.samples.empty()
+                               : track.plain.back() == '\0' && track.folded.back() == '\0';
 }
 
 } // namespace
@@ -84,33 +89,38 @@ std::string TextCacheFile(const std::string& path) {
     return folder.empty() ? folder : folder + "/" + FileNameFor(path);
 }
 
-std::optional<std::vector<TrackText>> ReadTextCache(const TextCacheKey& key, const std::vector<int>& slots) {
+std::optional<std::vector<TrackText>> ReadTextCache(const TextCacheKey& key,
+                                                    const std::vector<int>& slots) {
     std::string file = TextCacheFile(key.path);
     if (file.empty()) return std::nullopt;
     std::optional<std::string> read = ReadCacheFile(file);
     if (!read) return std::nullopt;
     const std::string& data = *read;
-    if (data.size() < sizeof kMagic || std::memcmp(data.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
+    if (data.size() < sizeof kMagic || std::memcmp(data.data(), kMagic, sizeof kMagic) != 0)
+        return std::nullopt;
     Reader in(std::string_view(data).substr(sizeof kMagic));
     std::string path;
     std::string sidecars;
     int64_t size = 0, modified = 0;
     UInt32 count = 0;
-    if (!in.GetBytes(path) || !in.Get(size) || !in.Get(modified) || !in.GetBytes(sidecars) || !in.Get(count))
+    if (!in.GetBytes(path) || !in.Get(size) || !in.Get(modified) || !in.GetBytes(sidecars) ||
+        !in.Get(count))
         return std::nullopt;
-    if (path != key.path || size != key.size || modified != key.modifiedNs || sidecars != key.sidecars ||
-        count != slots.size())
+    if (path != key.path || size != key.size || modified != key.modifiedNs ||
+        sidecars != key.sidecars || count != slots.size())
         return std::nullopt;
     std::vector<TrackText> tracks(count);
     for (UInt32 t = 0; t < count; ++t) {
         TrackText& track = tracks[t];
         UInt32 samples = 0;
-        if (!in.Get(track.streamIndex) || track.streamIndex != slots[t] || !in.Get(samples)) return std::nullopt;
+        if (!in.Get(track.streamIndex) || track.streamIndex != slots[t] || !in.Get(samples))
+            return std::nullopt;
         if (samples > data.size() / sizeof(TextSample)) return std::nullopt;
         track.samples.resize(samples);
         for (TextSample& s : track.samples)
             if (!in.Get(s)) return std::nullopt;
-        if (!in.GetBytes(track.plain) || !in.GetBytes(track.folded) || !IsConsistent(track)) return std::nullopt;
+        if (!in.GetBytes(track.plain) || !in.GetBytes(track.folded) || !IsConsistent(track))
+            return std::nullopt;
     }
     if (!in.AtEnd()) return std::nullopt;
     return tracks;
@@ -129,12 +139,14 @@ void WriteTextCache(const TextCacheKey& key, const std::vector<TrackText>& track
     for (const TrackText& track : tracks) {
         out.Put(track.streamIndex);
         out.Put(UInt32(track.samples.size()));
-        for (const TextSample& s : track.samples) out.Put(s);
+        for (const TextSample& s : track.samples)
+            out.Put(s);
         out.PutBytes(track.plain);
         out.PutBytes(track.folded);
     }
     std::string file = folder + "/" + FileNameFor(key.path);
-    if (!WriteFileAtomically(file, out.Data())) LogMoviesProblem("cannot write the text cache %s", file.c_str());
+    if (!WriteFileAtomically(file, out.Data()))
+        LogMoviesProblem("cannot write the text cache %s", file.c_str());
 }
 
 } // namespace zt::movies

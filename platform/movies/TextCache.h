@@ -23,7 +23,8 @@ struct TextCacheKey {
     std::string sidecars; // the subtitle files beside the movie as they are now (SidecarSignature)
 };
 
-std::optional<std::vector<TrackText>> ReadTextCache(const TextCacheKey& key, const std::vector<int>& slots);
+std::optional<std::vector<TrackText>> ReadTextCache(const TextCacheKey& key,
+                                                    const std::vector<int>& slots);
 void WriteTextCache(const TextCacheKey& key, const std::vector<TrackText>& tracks);
 
 // The cache file for a path (for tests); empty when there is no cache folder.

@@ -8,12 +8,16 @@ namespace zt::movies {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::string Trimmed(std::string text) {
     size_t begin = 0, end = text.size();
-    while (begin < end && IsSpace(text[begin])) ++begin;
-    while (end > begin && IsSpace(text[end - 1])) --end;
+    while (begin < end && IsSpace(text[begin]))
+        ++begin;
+    while (end > begin && IsSpace(text[end - 1]))
+        --end;
     return text.substr(begin, end - begin);
 }
 
@@ -28,7 +32,9 @@ std::string Flattened(std::string_view text) {
     return out;
 }
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Removes markup: <tag ...> and </tag> when `tags`, {...} override blocks when
 // `blocks`, and ASS's \N, \n and \h escapes when `assEscapes`.
@@ -70,7 +76,8 @@ std::string WithoutMarkup(std::string_view text, bool tags, bool blocks, bool as
 // WebVTT's character references.
 std::string WithoutEntities(std::string_view text) {
     static constexpr std::pair<std::string_view, std::string_view> kEntities[] = {
-        {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&nbsp;", " "}, {"&lrm;", ""}, {"&rlm;", ""}};
+        {"&amp;", "&"},  {"&lt;", "<"}, {"&gt;", ">"},
+        {"&nbsp;", " "}, {"&lrm;", ""}, {"&rlm;", ""}};
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -129,7 +136,8 @@ std::string FromUtf16(std::string_view bytes, bool bigEndian) {
 } // namespace
 
 std::string ToValidUtf8(std::string_view bytes) {
-    if (bytes.size() >= 3 && uint8_t(bytes[0]) == 0xEF && uint8_t(bytes[1]) == 0xBB && uint8_t(bytes[2]) == 0xBF)
+    if (bytes.size() >= 3 && uint8_t(bytes[0]) == 0xEF && uint8_t(bytes[1]) == 0xBB &&
+        uint8_t(bytes[2]) == 0xBF)
         bytes.remove_prefix(3); // a UTF-8 byte-order mark
     if (g_utf8_validate(bytes.data(), gssize(bytes.size()), nullptr)) return std::string(bytes);
     if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFE && uint8_t(bytes[1]) == 0xFF)
@@ -139,7 +147,8 @@ std::string ToValidUtf8(std::string_view bytes) {
     // Legacy 8-bit text: Windows-1252 (Latin-1 with typographic quotes and the
     // euro in 0x80-0x9F), else Latin-1 for the few bytes Windows-1252 leaves undefined.
     gsize written = 0;
-    gchar* converted = g_convert(bytes.data(), gssize(bytes.size()), "UTF-8", "WINDOWS-1252", nullptr, &written, nullptr);
+    gchar* converted = g_convert(bytes.data(), gssize(bytes.size()), "UTF-8", "WINDOWS-1252",
+                                 nullptr, &written, nullptr);
     if (converted != nullptr) {
         std::string out(converted, written);
         g_free(converted);
@@ -147,7 +156,8 @@ std::string ToValidUtf8(std::string_view bytes) {
     }
     std::string out;
     out.reserve(bytes.size() * 2);
-    for (char c : bytes) AppendUtf8(out, uint8_t(c));
+    for (char c : bytes)
+        AppendUtf8(out, uint8_t(c));
     return out;
 }
 

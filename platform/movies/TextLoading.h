@@ -19,11 +19,12 @@ namespace zt::movies {
 // cannot be read (it vanished or changed into something else), or when `stop`
 // answered true while reading (nothing is cached then).
 using StopAsking = std::function<bool()>; // empty: never stop
-std::optional<std::vector<TrackText>> LoadTextTracks(const std::string& path, const std::vector<int>& slots,
-                                                     const StopAsking& stop = {});
+std::optional<std::vector<TrackText>>
+LoadTextTracks(const std::string& path, const std::vector<int>& slots, const StopAsking& stop = {});
 
 // The same, straight from the files, without the cache.
-std::optional<std::vector<TrackText>> ReadTextTracksFromFile(const std::string& path, const std::vector<int>& slots,
+std::optional<std::vector<TrackText>> ReadTextTracksFromFile(const std::string& path,
+                                                             const std::vector<int>& slots,
                                                              const StopAsking& stop = {});
 
 } // namespace zt::movies

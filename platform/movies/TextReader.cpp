@@ -23,7 +23,8 @@ void LowerThisThreadsPriority() {
     pid_t thread = pid_t(::syscall(SYS_gettid));
     ::setpriority(PRIO_PROCESS, id_t(thread), 19);
     constexpr int kIoprioWhoProcess = 1, kIoprioClassBestEffort = 2, kIoprioClassShift = 13;
-    ::syscall(SYS_ioprio_set, kIoprioWhoProcess, thread, (kIoprioClassBestEffort << kIoprioClassShift) | 7);
+    ::syscall(SYS_ioprio_set, kIoprioWhoProcess, thread,
+              (kIoprioClassBestEffort << kIoprioClassShift) | 7);
 }
 
 class Reader {
@@ -53,8 +54,8 @@ class Reader {
         if (wasRead) {
             ++done_;
             ++readSoFar_;
-        }
-        else if (total_ > 0) --total_;
+        } else if (total_ > 0)
+            --total_;
         if (done_ >= total_) {
             done_ = total_ = 0;
             idle_.notify_all();
@@ -118,15 +119,25 @@ void SetTextOptions(const TextOptions& options) {
     gReadInBackground.store(options.readInBackground);
 }
 
-TextOptions CurrentTextOptions() { return TextOptions{gSources.load(), gReadInBackground.load()}; }
+TextOptions CurrentTextOptions() {
+    return TextOptions{gSources.load(), gReadInBackground.load()};
+}
 
-std::optional<TextProgress> TextReadingProgress() { return TheReader().Progress(); }
+std::optional<TextProgress> TextReadingProgress() {
+    return TheReader().Progress();
+}
 
-unsigned TextMoviesReadSoFar() { return TheReader().ReadSoFar(); }
+unsigned TextMoviesReadSoFar() {
+    return TheReader().ReadSoFar();
+}
 
-bool WaitForTextReading(std::chrono::milliseconds timeout) { return TheReader().WaitIdle(timeout); }
+bool WaitForTextReading(std::chrono::milliseconds timeout) {
+    return TheReader().WaitIdle(timeout);
+}
 
-void ReadTextInBackground(const std::shared_ptr<MovieText>& text) { TheReader().Add(text); }
+void ReadTextInBackground(const std::shared_ptr<MovieText>& text) {
+    TheReader().Add(text);
+}
 
 void ForgetTextOf(MovieText& text) {
     text.Abandon();
@@ -151,14 +162,17 @@ void MovieText::Load(const std::atomic<bool>* stop) {
     StopAsking giveUp;
     if (stop != nullptr)
         giveUp = [this, stop] {
-            return stop->load(std::memory_order_relaxed) || abandoned_.load(std::memory_order_relaxed) ||
+            return stop->load(std::memory_order_relaxed) ||
+                   abandoned_.load(std::memory_order_relaxed) ||
                    loaded_.load(std::memory_order_relaxed);
         };
     std::vector<TrackText> tracks;
     try {
         if (giveUp && giveUp()) return;
-        if (auto read = LoadTextTracks(path_, slots_, giveUp)) tracks = std::move(*read);
-        else if (giveUp && giveUp()) return; // given up: a later search reads it
+        if (auto read = LoadTextTracks(path_, slots_, giveUp))
+            tracks = std::move(*read);
+        else if (giveUp && giveUp())
+            return; // given up: a later search reads it
     } catch (const std::bad_alloc&) {
         tracks.clear(); // memory is short: this movie's text stays unsearchable
     }

@@ -23,7 +23,9 @@ namespace zt::movies {
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -32,8 +34,12 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsAsciiAlnum(char c) { return IsAsciiAlpha(c) || (c >= '0' && c <= '9'); }
+bool IsAsciiAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsAsciiAlnum(char c) {
+    return IsAsciiAlpha(c) || (c >= '0' && c <= '9');
+}
 
 // The demuxer that reads a subtitle or lyrics file with this extension; none for other files.
 const char* SidecarFormat(std::string_view extension) {
@@ -44,27 +50,34 @@ const char* SidecarFormat(std::string_view extension) {
     return nullptr;
 }
 
-// A language ("en", "eng", "pt-BR", "zh_Hans") or a flag ("forced", "sdh") part of a sidecar's name.
+// A language ("en", "eng", "pt-BR", "zh_Hans") or a flag ("forced", "sdh") part of a sidecar's
+// name.
 bool IsLanguageOrFlag(std::string_view part) {
-    static constexpr std::string_view kFlags[] = {"forced", "sdh",   "cc",    "hi",     "default",
-                                                  "full",   "signs", "songs", "lyrics", "commentary"};
+    static constexpr std::string_view kFlags[] = {
+        "forced", "sdh", "cc", "hi", "default", "full", "signs", "songs", "lyrics", "commentary"};
     for (std::string_view flag : kFlags)
         if (EqualsIgnoringCase(part, flag)) return true;
     size_t letters = 0;
-    while (letters < part.size() && IsAsciiAlpha(part[letters])) ++letters;
+    while (letters < part.size() && IsAsciiAlpha(part[letters]))
+        ++letters;
     if (letters < 2 || letters > 3) return false;
     if (letters == part.size()) return true;
     if (part[letters] != '-' && part[letters] != '_') return false;
     std::string_view region = part.substr(letters + 1);
-    return region.size() >= 2 && region.size() <= 4 && std::all_of(region.begin(), region.end(), IsAsciiAlnum);
+    return region.size() >= 2 && region.size() <= 4 &&
+           std::all_of(region.begin(), region.end(), IsAsciiAlnum);
 }
 
 // Whether `name` is a sidecar of a movie whose name without extension is `base`.
 bool IsSidecarName(std::string_view name, std::string_view base) {
-    if (name.size() <= base.size() + 1 || name.substr(0, base.size()) != base || name[base.size()] != '.') return false;
+    if (name.size() <= base.size() + 1 || name.substr(0, base.size()) != base ||
+        name[base.size()] != '.')
+        return false;
     std::string_view rest = name.substr(base.size() + 1);
     size_t lastDot = rest.rfind('.');
-    if (SidecarFormat(lastDot == std::string_view::npos ? rest : rest.substr(lastDot + 1)) == nullptr) return false;
+    if (SidecarFormat(lastDot == std::string_view::npos ? rest : rest.substr(lastDot + 1)) ==
+        nullptr)
+        return false;
     if (lastDot == std::string_view::npos) return true;
     std::string_view parts = rest.substr(0, lastDot);
     while (!parts.empty()) {
@@ -75,7 +88,9 @@ bool IsSidecarName(std::string_view name, std::string_view base) {
     return true;
 }
 
-int64_t ModifiedNs(const struct stat& info) { return int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec; }
+int64_t ModifiedNs(const struct stat& info) {
+    return int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
 
 // The file names of folders, listed once per change of the folder (its
 // modification time changes when a file is added, removed or renamed), so
@@ -99,9 +114,12 @@ class FolderNames {
             listing.read = true;
         }
         std::vector<std::string> found;
-        auto from = std::lower_bound(listing.names.begin(), listing.names.end(), prefix,
-                                     [](const std::string& a, std::string_view b) { return std::string_view(a) < b; });
-        for (auto it = from; it != listing.names.end() && std::string_view(*it).substr(0, prefix.size()) == prefix; ++it)
+        auto from = std::lower_bound(
+            listing.names.begin(), listing.names.end(), prefix,
+            [](const std::string& a, std::string_view b) { return std::string_view(a) < b; });
+        for (auto it = from;
+             it != listing.names.end() && std::string_view(*it).substr(0, prefix.size()) == prefix;
+             ++it)
             found.push_back(*it);
         return found;
     }
@@ -128,7 +146,8 @@ constexpr size_t kMaxSidecarBytes = 16u << 20;
 std::optional<std::string> ReadWholeFile(const std::string& path) {
     files::UniqueFd fd = files::OpenPath(path, O_RDONLY | O_NONBLOCK);
     struct stat info {};
-    if (!fd || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || size_t(info.st_size) > kMaxSidecarBytes)
+    if (!fd || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        size_t(info.st_size) > kMaxSidecarBytes)
         return std::nullopt;
     std::string bytes;
     char buffer[65536];
@@ -194,21 +213,24 @@ class MemoryDemuxer {
     AVFormatContext* format_ = nullptr;
 };
 
-void AddTagsOf(const AVDictionary* tags, TimeValue duration, std::set<std::string>& seen, TrackText& track) {
+void AddTagsOf(const AVDictionary* tags, TimeValue duration, std::set<std::string>& seen,
+               TrackText& track) {
     static constexpr std::string_view kTextTags[] = {
-        "title",    "artist",   "album_artist", "album artist", "albumartist", "album",    "genre",
-        "composer", "performer", "comment",     "description",  "synopsis",    "show",     "keywords",
-        "subtitle", "lyricist", "conductor",    "grouping",     "work",        "lyrics",   "author",
-        "ar",       "ti",       "al"};
+        "title", "artist",   "album_artist", "album artist", "albumartist", "album",
+        "genre", "composer", "performer",    "comment",      "description", "synopsis",
+        "show",  "keywords", "subtitle",     "lyricist",     "conductor",   "grouping",
+        "work",  "lyrics",   "author",       "ar",           "ti",          "al"};
     const AVDictionaryEntry* entry = nullptr;
     while ((entry = av_dict_get(tags, "", entry, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
         std::string_view key = entry->key;
-        bool wanted = std::any_of(std::begin(kTextTags), std::end(kTextTags),
-                                  [key](std::string_view name) { return EqualsIgnoringCase(key, name); }) ||
-                      (key.size() > 6 && EqualsIgnoringCase(key.substr(0, 7), "lyrics-"));
+        bool wanted =
+            std::any_of(std::begin(kTextTags), std::end(kTextTags),
+                        [key](std::string_view name) { return EqualsIgnoringCase(key, name); }) ||
+            (key.size() > 6 && EqualsIgnoringCase(key.substr(0, 7), "lyrics-"));
         if (!wanted || entry->value == nullptr) continue;
-        std::string text = CleanSampleText(AV_CODEC_ID_TEXT, reinterpret_cast<const uint8_t*>(entry->value),
-                                           std::strlen(entry->value));
+        std::string text =
+            CleanSampleText(AV_CODEC_ID_TEXT, reinterpret_cast<const uint8_t*>(entry->value),
+                            std::strlen(entry->value));
         if (!text.empty() && seen.insert(text).second) track.AddText(0, duration, text);
     }
 }
@@ -235,7 +257,8 @@ std::vector<SidecarFile> FindSidecarFiles(const std::string& moviePath) {
 std::string SidecarSignature(const std::vector<SidecarFile>& files) {
     std::string signature;
     for (const SidecarFile& file : files)
-        signature += file.path + '\0' + std::to_string(file.size) + '\0' + std::to_string(file.modifiedNs) + '\n';
+        signature += file.path + '\0' + std::to_string(file.size) + '\0' +
+                     std::to_string(file.modifiedNs) + '\n';
     return signature;
 }
 
@@ -257,10 +280,12 @@ TrackText ReadSidecarFiles(const std::vector<SidecarFile>& files) {
             const AVStream* stream = context->streams[packet->stream_index];
             int64_t when = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
             if (stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE && when != AV_NOPTS_VALUE) {
-                std::string text = CleanSampleText(stream->codecpar->codec_id, packet->data, size_t(packet->size));
-                TimeValue start = UsToTimeValue(av_rescale_q(when, stream->time_base, AV_TIME_BASE_Q));
-                TimeValue duration = UsToTimeValue(
-                    av_rescale_q(std::max<int64_t>(packet->duration, 0), stream->time_base, AV_TIME_BASE_Q));
+                std::string text =
+                    CleanSampleText(stream->codecpar->codec_id, packet->data, size_t(packet->size));
+                TimeValue start =
+                    UsToTimeValue(av_rescale_q(when, stream->time_base, AV_TIME_BASE_Q));
+                TimeValue duration = UsToTimeValue(av_rescale_q(
+                    std::max<int64_t>(packet->duration, 0), stream->time_base, AV_TIME_BASE_Q));
                 track.AddText(std::max<TimeValue>(start, 0), duration, text);
             }
             av_packet_unref(packet);
@@ -276,7 +301,8 @@ TrackText ReadTags(const AVFormatContext* format, TimeValue movieDuration) {
     track.streamIndex = kTagsSlot;
     std::set<std::string> seen;
     AddTagsOf(format->metadata, movieDuration, seen, track);
-    for (unsigned i = 0; i < format->nb_streams; ++i) AddTagsOf(format->streams[i]->metadata, movieDuration, seen, track);
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        AddTagsOf(format->streams[i]->metadata, movieDuration, seen, track);
     return track;
 }
 
@@ -288,8 +314,9 @@ TrackText ReadChapters(const AVFormatContext* format) {
         const AVChapter* chapter = format->chapters[i];
         const AVDictionaryEntry* title = av_dict_get(chapter->metadata, "title", nullptr, 0);
         if (title == nullptr || title->value == nullptr) continue;
-        std::string text = CleanSampleText(AV_CODEC_ID_TEXT, reinterpret_cast<const uint8_t*>(title->value),
-                                           std::strlen(title->value));
+        std::string text =
+            CleanSampleText(AV_CODEC_ID_TEXT, reinterpret_cast<const uint8_t*>(title->value),
+                            std::strlen(title->value));
         int64_t startUs = av_rescale_q(chapter->start, chapter->time_base, AV_TIME_BASE_Q) - origin;
         int64_t endUs = av_rescale_q(chapter->end, chapter->time_base, AV_TIME_BASE_Q) - origin;
         TimeValue start = UsToTimeValue(std::max<int64_t>(startUs, 0));
@@ -307,8 +334,9 @@ TrackText ReadName(const std::string& moviePath, TimeValue movieDuration) {
     if (dot != std::string::npos && dot != 0) name.erase(dot);
     std::replace(name.begin(), name.end(), '_', ' ');
     std::replace(name.begin(), name.end(), '.', ' ');
-    track.AddText(0, movieDuration, CleanSampleText(AV_CODEC_ID_TEXT, reinterpret_cast<const uint8_t*>(name.data()),
-                                                   name.size()));
+    track.AddText(0, movieDuration,
+                  CleanSampleText(AV_CODEC_ID_TEXT, reinterpret_cast<const uint8_t*>(name.data()),
+                                  name.size()));
     return track;
 }
 

@@ -33,7 +33,8 @@ struct TrackText {
     std::string folded;
 
     // Adds a sample whose plain text is not empty (callers drop empty ones).
-    void Add(TimeValue start, TimeValue duration, const std::string& text, const std::string& foldedText);
+    void Add(TimeValue start, TimeValue duration, const std::string& text,
+             const std::string& foldedText);
     // Adds a sample of plain text (cleaned, trimmed), folding it; empty text is dropped.
     void AddText(TimeValue start, TimeValue duration, const std::string& text);
     // Puts the samples in time order (stable: samples of one time keep their order).

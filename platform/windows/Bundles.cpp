@@ -47,7 +47,8 @@ void PlistText(GMarkupParseContext*, const gchar* text, gsize length, gpointer u
 
 std::optional<std::string> IdentifierOfFolder(const std::filesystem::path& folder) {
     std::string text;
-    if (zt::ReadWholeFile((folder / "Info.plist").string(), kMaxInfoFileBytes, text)) return std::nullopt;
+    if (zt::ReadWholeFile((folder / "Info.plist").string(), kMaxInfoFileBytes, text))
+        return std::nullopt;
     static const GMarkupParser parser = {PlistStart, PlistEnd, PlistText, nullptr, nullptr};
     PlistState state;
     GMarkupParseContext* context =

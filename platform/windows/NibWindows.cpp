@@ -16,7 +16,8 @@ OSStatus CreateNibReferenceWithCFBundle(CFBundleRef inBundle, CFStringRef inNibN
     try {
         std::filesystem::path path = inBundle->folder / "Resources" / (inNibName->text + ".ui");
         std::string text;
-        if (std::optional<std::string> problem = zt::ReadWholeFile(path.string(), kMaxNibBytes, text)) {
+        if (std::optional<std::string> problem =
+                zt::ReadWholeFile(path.string(), kMaxNibBytes, text)) {
             LogWindowsProblem("no nib %s: %s", path.c_str(), problem->c_str());
             return kIBCarbonRuntimeCantFindNibFile;
         }

@@ -115,9 +115,7 @@ TEST(CallChannel, WrappersFillTheirMemberAndLeaveTheRestZero) {
 TEST(CallChannel, OutArgumentsAreWrittenEvenOnErrorAndNullOnesSkipped) {
     Recorder recorder;
     recorder.answer = paramErr;
-    recorder.fill = [](PlayerMessageInfo* info) {
-        info->u.getPluginDataMessage.dataSize = 77;
-    };
+    recorder.fill = [](PlayerMessageInfo* info) { info->u.getPluginDataMessage.dataSize = 77; };
     UInt32 size = 0;
     EXPECT_EQ(PlayerGetPluginData(&recorder, RecordingProc, nullptr, 0, &size), paramErr);
     EXPECT_EQ(size, 77u);

@@ -31,13 +31,15 @@ TEST(Criteria, PreInitialisationSetsTheDefaults) {
 TEST(Criteria, CopyStringCopiesTheLengthByteAndThatManyBytes) {
     for (int length : {0, 1, 17, 255}) {
         Str255 src;
-        for (int i = 0; i < 256; ++i) src[i] = UInt8(i * 7 + 3);
+        for (int i = 0; i < 256; ++i)
+            src[i] = UInt8(i * 7 + 3);
         src[0] = UInt8(length);
         Str255 dest;
         std::memset(dest, 0xEE, sizeof dest);
         CopyString(src, dest);
         EXPECT_EQ(std::memcmp(dest, src, size_t(length) + 1), 0) << length;
-        for (int i = length + 1; i < 256; ++i) ASSERT_EQ(dest[i], 0xEE) << length << " at " << i;
+        for (int i = length + 1; i < 256; ++i)
+            ASSERT_EQ(dest[i], 0xEE) << length << " at " << i;
     }
 }
 
@@ -59,8 +61,7 @@ TEST(Criteria, CopiesOntoThemselvesChangeNothing) {
 
 TEST(Criteria, RecordCopiesMoveStringsFlagsMethodAndMode) {
     BuildPlayMovieListParam src{};
-    Str255 genre = {4, 'J', 'a', 'z', 'z'}, artist = {0}, album = {2, 'A', 'B'},
-           title = {1, 'T'};
+    Str255 genre = {4, 'J', 'a', 'z', 'z'}, artist = {0}, album = {2, 'A', 'B'}, title = {1, 'T'};
     SetMusicInfoOfBuildPlayMovListParam(&src, genre, artist, album, title);
     SetBuildFlagOfBuildPlayMovListParam(&src, 1, 2, 0, 1, 1, 2);
 

@@ -15,7 +15,8 @@ std::set<std::string> DefinedDynamicSymbols(const std::string& path) {
     char line[1024];
     while (std::fgets(line, sizeof line, pipe) != nullptr) {
         std::string text(line);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
         auto space = text.rfind(' ');
         if (space != std::string::npos) names.insert(text.substr(space + 1));
     }

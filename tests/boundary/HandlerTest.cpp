@@ -59,10 +59,11 @@ TEST_F(Handler, EveryMessageReturnsItsResult) {
         OSStatus result;
     };
     const Case cases[] = {
-        {"vrnd", noErr}, {"vupd", noErr}, {"null", noErr}, {"vply", noErr}, {"ctrk", noErr},
-        {"vpau", noErr}, {"vunp", noErr}, {"vstp", noErr}, {"setp", noErr}, {"von ", noErr},
-        {"voff", noErr}, {"cnfg", noErr}, {"swin", noErr}, {"show", noErr}, {"hide", noErr},
-        {"vevt", unimpErr}, {"xxxx", unimpErr}, {"INIT", unimpErr},
+        {"vrnd", noErr},    {"vupd", noErr},    {"null", noErr}, {"vply", noErr},
+        {"ctrk", noErr},    {"vpau", noErr},    {"vunp", noErr}, {"vstp", noErr},
+        {"setp", noErr},    {"von ", noErr},    {"voff", noErr}, {"cnfg", noErr},
+        {"swin", noErr},    {"show", noErr},    {"hide", noErr}, {"vevt", unimpErr},
+        {"xxxx", unimpErr}, {"INIT", unimpErr},
     };
     for (const Case& c : cases) {
         VisualPluginMessageInfo info{};

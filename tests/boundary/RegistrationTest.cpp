@@ -60,7 +60,8 @@ TEST(Registration, NameIsTenCharactersThenZeros) {
     const auto& name = host.registration().name;
     EXPECT_EQ(name[0], 10);
     EXPECT_EQ(std::memcmp(name + 1, "Zoetropica", 10), 0);
-    for (int i = 11; i < 64; ++i) EXPECT_EQ(name[i], 0) << i;
+    for (int i = 11; i < 64; ++i)
+        EXPECT_EQ(name[i], 0) << i;
     EXPECT_EQ(host.registration().maxWidth, 0x7fff);
     EXPECT_EQ(host.registration().maxHeight, 0x7fff);
 }

@@ -20,7 +20,8 @@ namespace zt::test {
 inline int OpenDescriptorCount() {
     int count = 0;
     if (DIR* dir = opendir("/proc/self/fd")) {
-        while (readdir(dir) != nullptr) ++count;
+        while (readdir(dir) != nullptr)
+            ++count;
         closedir(dir);
     }
     return count;
@@ -56,7 +57,8 @@ class FilesTest : public ::testing::Test {
     }
     static std::string PathOf(const FSRef& ref) {
         std::string path(1 << 16, '\0');
-        if (FSRefMakePath(&ref, reinterpret_cast<UInt8*>(path.data()), UInt32(path.size())) != noErr)
+        if (FSRefMakePath(&ref, reinterpret_cast<UInt8*>(path.data()), UInt32(path.size())) !=
+            noErr)
             return "<none>";
         path.resize(path.find('\0'));
         return path;

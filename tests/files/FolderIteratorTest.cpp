@@ -43,12 +43,14 @@ TEST_F(FilesTest, ListsThreeHundredItemsInBatchesInByteWiseNameOrder) {
         std::snprintf(name, sizeof name, "m%d.mp4", 1000 + i);
         names.push_back(name);
     }
-    names.push_back("Zebra");           // capitals sort before small letters
+    names.push_back("Zebra");             // capitals sort before small letters
     names.push_back("\xc3\xa9t\xc3\xa9"); // bytes above 0x7f sort after ASCII
-    names.push_back("sub");             // a folder is an item like the others
+    names.push_back("sub");               // a folder is an item like the others
     for (const std::string& name : names) {
-        if (name == "sub") std::filesystem::create_directory(folder / name);
-        else Touch(folder / name);
+        if (name == "sub")
+            std::filesystem::create_directory(folder / name);
+        else
+            Touch(folder / name);
     }
     std::filesystem::create_directory(folder / "sub" / "inner"); // no descent
 
@@ -66,7 +68,8 @@ TEST_F(FilesTest, ListsThreeHundredItemsInBatchesInByteWiseNameOrder) {
         std::string expected = (folder / names[i]).string();
         EXPECT_EQ(PathOf(listing.refs[i]), expected);
         EXPECT_EQ(PathOfSpec(listing.specs[i]), expected);
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(listing.specs[i].name + 1), listing.specs[i].name[0]),
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(listing.specs[i].name + 1),
+                              listing.specs[i].name[0]),
                   names[i]);
     }
 }
@@ -78,7 +81,8 @@ TEST_F(FilesTest, EndsWithTheLastItemsOrWithNothingLeft) {
     };
     for (const Case& c : {Case{0, {0}}, Case{1, {1}}, Case{234, {234}}, Case{235, {234, 1}}}) {
         std::filesystem::path folder = Folder(std::to_string(c.items) + "items");
-        for (int i = 0; i < c.items; ++i) Touch(folder / std::to_string(i));
+        for (int i = 0; i < c.items; ++i)
+            Touch(folder / std::to_string(i));
         Listing listing = ReadFolder(RefOf(folder));
         EXPECT_EQ(listing.batches, c.batches) << c.items << " items";
         EXPECT_EQ(listing.results.back(), errFSNoMoreItems);
@@ -94,7 +98,8 @@ TEST_F(FilesTest, LongAndNonUtf8NamesRoundTripThroughShortSpecs) {
         "\xff\xfe raw bytes.mp4",
         std::string(62, 'c') + "\xc3\xa9", // 64 bytes: cut must not split the é
     };
-    for (const std::string& name : names) Touch(folder / name);
+    for (const std::string& name : names)
+        Touch(folder / name);
     Listing listing = ReadFolder(RefOf(folder));
     std::sort(names.begin(), names.end());
     ASSERT_EQ(listing.specs.size(), names.size());
@@ -126,9 +131,10 @@ TEST_F(FilesTest, RefusesWhatCannotBeIterated) {
     };
     FSRef fileRef = RefOf(file);
     int fds = OpenDescriptorCount();
-    for (const Case& c : {Case{"vanished folder", &goneRef, dirNFErr}, Case{"a file", &fileRef, dirNFErr},
-                          Case{"all-zero reference", &zero, paramErr},
-                          Case{"foreign reference", &foreign, paramErr}, Case{"NULL", nullptr, paramErr}}) {
+    for (const Case& c :
+         {Case{"vanished folder", &goneRef, dirNFErr}, Case{"a file", &fileRef, dirNFErr},
+          Case{"all-zero reference", &zero, paramErr},
+          Case{"foreign reference", &foreign, paramErr}, Case{"NULL", nullptr, paramErr}}) {
         FSIterator iterator = reinterpret_cast<FSIterator>(0x1);
         EXPECT_EQ(FSOpenIterator(c.ref, kFSIterateFlat, &iterator), c.expected) << c.what;
         EXPECT_EQ(iterator, nullptr) << c.what;
@@ -139,8 +145,9 @@ TEST_F(FilesTest, RefusesWhatCannotBeIterated) {
     UInt32 count = 7;
     int notAnIterator = 0;
     auto stray = reinterpret_cast<FSIterator>(&notAnIterator);
-    EXPECT_EQ(FSGetCatalogInfoBulk(stray, 10, &count, nullptr, 0, nullptr, nullptr, nullptr, nullptr),
-              paramErr);
+    EXPECT_EQ(
+        FSGetCatalogInfoBulk(stray, 10, &count, nullptr, 0, nullptr, nullptr, nullptr, nullptr),
+        paramErr);
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(FSCloseIterator(stray), paramErr);
 }

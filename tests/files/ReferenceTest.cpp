@@ -11,7 +11,8 @@ TEST_F(FilesTest, ReferencesSurviveAFreshCatalogLoad) {
     FSRef ref = RefOf(folder.string() + "/./");
     Boolean isDirectory = false;
     FSRef again{};
-    EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(folder.c_str()), &again, &isDirectory), noErr);
+    EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(folder.c_str()), &again, &isDirectory),
+              noErr);
     EXPECT_TRUE(isDirectory);
     EXPECT_EQ(std::memcmp(&ref, &again, sizeof ref), 0); // one path, one reference
 
@@ -65,7 +66,8 @@ TEST_F(FilesTest, RefusesBadSpecsPathsAndBuffers) {
     unknownParent.parID = 12345;
     EXPECT_EQ(FSpMakeFSRef(&unknownParent, &ref), dirNFErr);
 
-    EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>("/no/such/path"), &ref, nullptr), fnfErr);
+    EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>("/no/such/path"), &ref, nullptr),
+              fnfErr);
     EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(""), &ref, nullptr), paramErr);
     UInt8 small[4];
     EXPECT_EQ(FSRefMakePath(&folderRef, small, sizeof small), pathTooLongErr);
@@ -85,8 +87,10 @@ TEST_F(FilesTest, LeftoverTemporariesOfDeadSaversGoAtTheNextStart) {
     std::filesystem::path folder = Folder("kept");
     FSRef ref = RefOf(folder);
     zt::files::Catalog::Instance().Save();
-    const std::filesystem::path leftovers[] = {state / "catalog.tmp.999999", state / "catalog.tmp.1"};
-    for (const auto& leftover : leftovers) std::ofstream(leftover, std::ios::binary) << "not a catalog";
+    const std::filesystem::path leftovers[] = {state / "catalog.tmp.999999",
+                                               state / "catalog.tmp.1"};
+    for (const auto& leftover : leftovers)
+        std::ofstream(leftover, std::ios::binary) << "not a catalog";
     std::ofstream(state / "catalog.tmp.notes") << "not ours"; // not a saver's name: kept
 
     {
@@ -95,12 +99,14 @@ TEST_F(FilesTest, LeftoverTemporariesOfDeadSaversGoAtTheNextStart) {
         ASSERT_GE(lock, 0);
         ASSERT_EQ(::flock(lock, LOCK_EX), 0);
         zt::files::Catalog::Instance().Reload();
-        for (const auto& leftover : leftovers) EXPECT_TRUE(std::filesystem::exists(leftover)) << leftover;
+        for (const auto& leftover : leftovers)
+            EXPECT_TRUE(std::filesystem::exists(leftover)) << leftover;
         ::close(lock);
     }
 
     zt::files::Catalog::Instance().Reload();
-    for (const auto& leftover : leftovers) EXPECT_FALSE(std::filesystem::exists(leftover)) << leftover;
+    for (const auto& leftover : leftovers)
+        EXPECT_FALSE(std::filesystem::exists(leftover)) << leftover;
     EXPECT_TRUE(std::filesystem::exists(state / "catalog.tmp.notes"));
     EXPECT_EQ(PathOf(ref), folder.string()); // the real catalog, not a leftover
 

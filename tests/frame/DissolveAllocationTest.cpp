@@ -15,13 +15,17 @@
 namespace zt::test {
 namespace {
 
-bool IsMixed(UInt32 p) { return (p >> 16 & 0xFF) > 50 && (p & 0xFF) > 50 && (p >> 16 & 0xFF) < 220 && (p & 0xFF) < 220; }
+bool IsMixed(UInt32 p) {
+    return (p >> 16 & 0xFF) > 50 && (p & 0xFF) > 50 && (p >> 16 & 0xFF) < 220 && (p & 0xFF) < 220;
+}
 
 TEST(DissolveFrames, AllocateNothingOnTheHostsThread) {
     movies::PlaybackOptions saved = movies::GetPlaybackOptions();
     movies::SetPlaybackOptions({movies::PictureFit::fit, 0.6, false});
-    const std::string red = Fixture("red-4x3.mp4", "--color red --duration 4 --size 160x120 --codec h264 --rate 30");
-    const std::string blue = Fixture("blue-4x3.mp4", "--color blue --duration 4 --size 160x120 --codec h264 --rate 30");
+    const std::string red =
+        Fixture("red-4x3.mp4", "--color red --duration 4 --size 160x120 --codec h264 --rate 30");
+    const std::string blue =
+        Fixture("blue-4x3.mp4", "--color blue --duration 4 --size 160x120 --codec h264 --rate 30");
     MoviePtr first = OpenMovieOrFail(red), second = OpenMovieOrFail(blue);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
@@ -38,7 +42,8 @@ TEST(DissolveFrames, AllocateNothingOnTheHostsThread) {
     auto tick = [] { std::this_thread::sleep_for(std::chrono::milliseconds(16)); };
 
     StartMovie(first.get());
-    for (int i = 0; i < 300 && (centre() >> 16 & 0xFF) < 200; ++i, tick()) MoviesTask(first.get(), 0);
+    for (int i = 0; i < 300 && (centre() >> 16 & 0xFF) < 200; ++i, tick())
+        MoviesTask(first.get(), 0);
     StopMovie(first.get());
     StartMovie(second.get()); // takes the old picture and starts a decoder: allocates, once
 
@@ -53,7 +58,8 @@ TEST(DissolveFrames, AllocateNothingOnTheHostsThread) {
         allocations += counted;
         mixedFrames += IsMixed(centre());
     }
-    EXPECT_EQ(allocations, 0) << "first sizes: " << sizes << (CountsEveryMalloc() ? "" : " (operator new only)");
+    EXPECT_EQ(allocations, 0) << "first sizes: " << sizes
+                              << (CountsEveryMalloc() ? "" : " (operator new only)");
     EXPECT_GE(mixedFrames, 5) << "the counted frames did not dissolve";
     // The bars of the 4:3 pictures in the 16:9 port are black once the dissolve is over.
     EXPECT_EQ(pixels[size_t(height / 2) * width + 2], 0u);

@@ -27,12 +27,18 @@ long zt_stop_counting(void) {
     return tCount;
 }
 
-size_t zt_counted_size(long index) { return index >= 0 && index < kKeptSizes ? tSizes[index] : 0; }
+size_t zt_counted_size(long index) {
+    return index >= 0 && index < kKeptSizes ? tSizes[index] : 0;
+}
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-int zt_counts_every_malloc(void) { return 0; }
+int zt_counts_every_malloc(void) {
+    return 0;
+}
 #else
-int zt_counts_every_malloc(void) { return 1; }
+int zt_counts_every_malloc(void) {
+    return 1;
+}
 
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
@@ -55,7 +61,9 @@ void* realloc(void* block, size_t size) {
     return __libc_realloc(block, size);
 }
 
-void free(void* block) { __libc_free(block); }
+void free(void* block) {
+    __libc_free(block);
+}
 
 int posix_memalign(void** result, size_t alignment, size_t size) {
     if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;

@@ -67,7 +67,8 @@ std::string MovieFolder() {
 
 // The visualizer's frame buffer: a 32-bit port over the test's own pixels.
 struct Screen {
-    Screen(int width, int height) : width(width), height(height), pixels(size_t(width) * height, kBackground) {
+    Screen(int width, int height)
+        : width(width), height(height), pixels(size_t(width) * height, kBackground) {
         Rect bounds{0, 0, SInt16(height), SInt16(width)};
         port = NewPortOnPixels(reinterpret_cast<Ptr>(pixels.data()), width * 4, &bounds);
     }
@@ -78,7 +79,8 @@ struct Screen {
     // A cheap fingerprint of the whole picture, to see that a frame was drawn.
     uint64_t Fingerprint() const {
         uint64_t hash = 1469598103934665603ull;
-        for (size_t i = 0; i < pixels.size(); i += 97) hash = (hash ^ pixels[i]) * 1099511628211ull;
+        for (size_t i = 0; i < pixels.size(); i += 97)
+            hash = (hash ^ pixels[i]) * 1099511628211ull;
         return hash;
     }
     bool ShowsMovie() const { return pixels[pixels.size() / 2 + width / 2] != kBackground; }
@@ -94,7 +96,9 @@ struct FrameCase {
     bool movies; // false: an empty folder, so every frame paints and copies the notice
 };
 
-void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FrameCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string EmptyFolder() {
     fs::path folder = WorkFolder() / "empty";
@@ -104,12 +108,14 @@ std::string EmptyFolder() {
 
 // Initialises the plug-in with the folder stored as its movie folder; the
 // message that shows it on the screen.
-VisualPluginMessageInfo PrepareShow(TestHost& host, const std::string& folder, const Screen& screen) {
+VisualPluginMessageInfo PrepareShow(TestHost& host, const std::string& folder,
+                                    const Screen& screen) {
     EXPECT_EQ(host.CallEntry(FourCC("init")), noErr);
     EXPECT_EQ(host.InitVisual(), noErr);
     FSRef ref{};
     EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(folder.c_str()), &ref, nullptr), noErr);
-    host.namedData[kMoviesFolderDataName] = std::vector<uint8_t>(ref.hidden, ref.hidden + sizeof ref.hidden);
+    host.namedData[kMoviesFolderDataName] =
+        std::vector<uint8_t>(ref.hidden, ref.hidden + sizeof ref.hidden);
     VisualPluginMessageInfo show{};
     show.showWindowMessage.port = screen.port;
     show.showWindowMessage.drawRect = Rect{0, 0, SInt16(screen.height), SInt16(screen.width)};
@@ -162,8 +168,10 @@ TEST_P(FrameAllocations, FramesAllocateNothingOnTheHostsThread) {
     EXPECT_EQ(allocations, 0) << "first sizes: " << sizes
                               << (zt::test::CountsEveryMalloc() ? "" : " (operator new only)");
     // The frames did draw: the counted calls were the real work, not no-ops.
-    if (movies) EXPECT_GE(drawn, 20);
-    else EXPECT_EQ(screen.pixels[0] & 0xFFFFFF, 0xFFFFFFu) << "no notice on screen";
+    if (movies)
+        EXPECT_GE(drawn, 20);
+    else
+        EXPECT_EQ(screen.pixels[0] & 0xFFFFFF, 0xFFFFFFu) << "no notice on screen";
     host.Send(FourCC("hide"));
 }
 
@@ -184,7 +192,8 @@ TEST(AllocationCounter, SeesTheBundlesAllocationsOnThisThreadOnly) {
     // starting a thread allocates on the starting one).
     std::atomic<int> step{0};
     std::thread other([&] {
-        while (step.load() == 0) std::this_thread::yield();
+        while (step.load() == 0)
+            std::this_thread::yield();
         void* volatile block = std::malloc(64);
         std::free(block);
         delete new std::string(100, 'x');
@@ -192,7 +201,8 @@ TEST(AllocationCounter, SeesTheBundlesAllocationsOnThisThreadOnly) {
     });
     zt::test::StartCountingAllocations();
     step = 1;
-    while (step.load() != 2) std::this_thread::yield();
+    while (step.load() != 2)
+        std::this_thread::yield();
     EXPECT_EQ(zt::test::StopCountingAllocations(), 0);
     other.join();
     host.Send(FourCC("hide"));

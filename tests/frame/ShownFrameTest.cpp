@@ -40,7 +40,8 @@ MoviePtr OpenPattern() {
         });
         std::string movie = folder + "/pattern.mp4";
         std::string command = std::string("'") + ZT_MOVIEMAKER +
-                              "' --pattern --size 64x48 --rate 30 --duration 3 '" + movie + "' >/dev/null 2>&1";
+                              "' --pattern --size 64x48 --rate 30 --duration 3 '" + movie +
+                              "' >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0) throw std::runtime_error("the movie maker failed");
         return movie;
     }();
@@ -81,7 +82,8 @@ class ShownFrame : public ::testing::Test {
         auto end = Clock::now() + std::chrono::seconds(5);
         while (Clock::now() < end) {
             MoviesTask(movie.get(), 0);
-            if (GetMovieShownFrameTime(movie.get()) >= 0) return GetMovieShownFrameTime(movie.get());
+            if (GetMovieShownFrameTime(movie.get()) >= 0)
+                return GetMovieShownFrameTime(movie.get());
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return -1;

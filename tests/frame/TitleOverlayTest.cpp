@@ -25,9 +25,11 @@ struct GuardedPort {
     GuardedPort(int width, int height)
         : width(width), height(height), stride(width + 2 * kGuard),
           pixels(size_t(stride) * size_t(height + 2 * kGuard)) {
-        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint32_t(i * 2654435761u) & 0x00FFFFFF;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = uint32_t(i * 2654435761u) & 0x00FFFFFF;
         Rect bounds{0, 0, SInt16(height), SInt16(width)};
-        port = NewPortOnPixels(reinterpret_cast<Ptr>(&pixels[size_t(kGuard) * stride + kGuard]), stride * 4, &bounds);
+        port = NewPortOnPixels(reinterpret_cast<Ptr>(&pixels[size_t(kGuard) * stride + kGuard]),
+                               stride * 4, &bounds);
     }
     ~GuardedPort() { DisposePortOnPixels(port); }
     GuardedPort(const GuardedPort&) = delete;
@@ -66,7 +68,8 @@ TEST(TitleOverlay, DrawsOnlyInsideTheFrameAndThePortAndPutsTheFrameBack) {
         int changed = 0, changedOutside = 0;
         for (int y = -GuardedPort::kGuard; y < screen.height + GuardedPort::kGuard; ++y) {
             for (int x = -GuardedPort::kGuard; x < screen.width + GuardedPort::kGuard; ++x) {
-                size_t i = size_t(y + GuardedPort::kGuard) * size_t(screen.stride) + size_t(x + GuardedPort::kGuard);
+                size_t i = size_t(y + GuardedPort::kGuard) * size_t(screen.stride) +
+                           size_t(x + GuardedPort::kGuard);
                 if (screen.pixels[i] == original[i]) continue;
                 ++changed;
                 bool inPort = x >= 0 && y >= 0 && x < screen.width && y < screen.height;
@@ -87,9 +90,11 @@ TEST(TitleOverlay, ShowsForAFewSecondsWithFadesAndGoesWhenTheSongStops) {
     EXPECT_EQ(overlay.OpacityAt(1s), 0) << "no song yet";
     overlay.SongChanged(kSong, frame, 10s);
     const std::pair<Micros, int> opacities[] = {
-        {9s, 0}, {10s, 0}, {10'150ms, 128}, {11s, 256}, {13'200ms, 256}, {13'650ms, 128}, {14s, 0}, {20s, 0},
+        {9s, 0},         {10s, 0},        {10'150ms, 128}, {11s, 256},
+        {13'200ms, 256}, {13'650ms, 128}, {14s, 0},        {20s, 0},
     };
-    for (auto [at, expected] : opacities) EXPECT_NEAR(overlay.OpacityAt(at), expected, 2) << at.count();
+    for (auto [at, expected] : opacities)
+        EXPECT_NEAR(overlay.OpacityAt(at), expected, 2) << at.count();
 
     overlay.SongChanged(kSong, frame, 12s);
     EXPECT_NEAR(overlay.OpacityAt(13'650ms), 128, 2) << "the same song showing goes on, not again";

@@ -8,7 +8,9 @@
 namespace zt::host {
 namespace {
 
-ParsedCommandLine Parse(std::vector<std::string> args) { return ParseCommandLine(args); }
+ParsedCommandLine Parse(std::vector<std::string> args) {
+    return ParseCommandLine(args);
+}
 
 TEST(CommandLine, FollowTheSongSwitchesTakeOnOrOff) {
     const struct {
@@ -19,12 +21,16 @@ TEST(CommandLine, FollowTheSongSwitchesTakeOnOrOff) {
         {{"--change-with-song", "off"}, false, true, std::nullopt},
         {{"--start-at-match=off", "--change-with-song=on"}, true, false, std::nullopt},
         {{"--title", "on"}, true, true, true},
-        {{"--title=off", "--change-with-song", "off", "--start-at-match", "off"}, false, false, false},
+        {{"--title=off", "--change-with-song", "off", "--start-at-match", "off"},
+         false,
+         false,
+         false},
     };
     for (const auto& c : cases) {
         ParsedCommandLine parsed = Parse(c.args);
         ASSERT_FALSE(parsed.error) << *parsed.error;
-        EXPECT_EQ(parsed.options.changeWithSong, c.changeWithSong) << testing::PrintToString(c.args);
+        EXPECT_EQ(parsed.options.changeWithSong, c.changeWithSong)
+            << testing::PrintToString(c.args);
         EXPECT_EQ(parsed.options.startAtMatch, c.startAtMatch) << testing::PrintToString(c.args);
         EXPECT_EQ(parsed.options.title, c.title) << testing::PrintToString(c.args);
     }
@@ -64,8 +70,10 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(Parse({"--play", "random"}).options.playMode, 1);
     using namespace zt::movies;
     EXPECT_EQ(Parse({"--text-from", "tracks"}).options.textSources, unsigned(kTextFromTracks));
-    EXPECT_EQ(Parse({"--text-from=files,names,files"}).options.textSources, unsigned(kTextFromFiles | kTextFromNames));
-    EXPECT_EQ(Parse({"--text-from", "tags,chapters"}).options.textSources, unsigned(kTextFromTags | kTextFromChapters));
+    EXPECT_EQ(Parse({"--text-from=files,names,files"}).options.textSources,
+              unsigned(kTextFromFiles | kTextFromNames));
+    EXPECT_EQ(Parse({"--text-from", "tags,chapters"}).options.textSources,
+              unsigned(kTextFromTags | kTextFromChapters));
     EXPECT_EQ(Parse({"--text-from", "all"}).options.textSources, kTextFromAll);
     EXPECT_FALSE(Parse({}).options.textSources);
     EXPECT_TRUE(Parse({"--offscreen", "--player", "vlc"}).options.offscreen);
@@ -76,7 +84,8 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_TRUE(defaults.startAtMatch);
     EXPECT_FALSE(defaults.title) << "none: on in the window, off offscreen";
     EXPECT_TRUE(SetsCriteria(defaults));
-    EXPECT_FALSE(SetsCriteria(Parse({"--change-with-song", "off", "--start-at-match=off"}).options));
+    EXPECT_FALSE(
+        SetsCriteria(Parse({"--change-with-song", "off", "--start-at-match=off"}).options));
     EXPECT_FALSE(defaults.offscreen);
     EXPECT_EQ(defaults.width, 640);
     EXPECT_EQ(defaults.height, 360);
@@ -87,11 +96,13 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(defaults.playback.fit, movies::PictureFit::fit);
     EXPECT_DOUBLE_EQ(defaults.playback.transitionSeconds, 0.5);
     EXPECT_TRUE(defaults.playback.hardwareDecoding);
-    Options classic = Parse({"--fit", "stretch", "--transition=0", "--hardware-decoding", "off"}).options;
+    Options classic =
+        Parse({"--fit", "stretch", "--transition=0", "--hardware-decoding", "off"}).options;
     EXPECT_EQ(classic.playback.fit, movies::PictureFit::stretch);
     EXPECT_EQ(classic.playback.transitionSeconds, 0);
     EXPECT_FALSE(classic.playback.hardwareDecoding);
-    EXPECT_EQ(Parse({"--fit", "fill", "--transition", "1.25"}).options.playback.fit, movies::PictureFit::fill);
+    EXPECT_EQ(Parse({"--fit", "fill", "--transition", "1.25"}).options.playback.fit,
+              movies::PictureFit::fill);
     EXPECT_DOUBLE_EQ(Parse({"--transition", "1.25"}).options.playback.transitionSeconds, 1.25);
     EXPECT_TRUE(Parse({"--no-config"}).options.noConfig);
     EXPECT_FALSE(Parse({"--fullscreen", "--fullscreen=no"}).options.fullscreen);
@@ -101,7 +112,9 @@ struct UsageCase {
     std::vector<std::string> args;
     const char* says;
 };
-void PrintTo(const UsageCase& c, std::ostream* os) { *os << testing::PrintToString(c.args); }
+void PrintTo(const UsageCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.args);
+}
 
 class UsageErrors : public testing::TestWithParam<UsageCase> {};
 
@@ -140,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{{"--fit", "zoom"}, "--fit wants fit, fill or stretch"},
                     UsageCase{{"--transition", "-0.5"}, "--transition wants seconds from 0 to 10"},
                     UsageCase{{"--transition", "11"}, "--transition wants"},
-                    UsageCase{{"--hardware-decoding", "yes"}, "--hardware-decoding wants on or off"},
+                    UsageCase{{"--hardware-decoding", "yes"},
+                              "--hardware-decoding wants on or off"},
                     UsageCase{{"--songs", "s", "--mpd", "h"}, "give one"},
                     UsageCase{{"--mpd", "h", "--player", "vlc"}, "give one"},
                     UsageCase{{"--offscreen", "--fullscreen"}, "not --offscreen"},
@@ -148,14 +162,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandLine, HelpNamesEveryOptionAndTheExitCodes) {
     std::string help = HelpText();
-    for (const char* option : {"--movies", "--size", "--fps", "--duration", "--snapshot-every",
-                               "--out", "--songs", "--plugin", "--demo", "--help", "--version",
-                               "--search", "--play", "--match", "--choose-folder", "--offscreen",
-                               "--fullscreen", "--monitor", "--mpd", "--player", "the first one",
-                               "--change-with-song", "--start-at-match", "--title",
-                               "--text-from", "--search none --text-from tracks",
-                               "--fit", "--transition", "--hardware-decoding",
-                               "--no-config", "zoetropica.conf",
+    for (const char* option : {"--movies",
+                               "--size",
+                               "--fps",
+                               "--duration",
+                               "--snapshot-every",
+                               "--out",
+                               "--songs",
+                               "--plugin",
+                               "--demo",
+                               "--help",
+                               "--version",
+                               "--search",
+                               "--play",
+                               "--match",
+                               "--choose-folder",
+                               "--offscreen",
+                               "--fullscreen",
+                               "--monitor",
+                               "--mpd",
+                               "--player",
+                               "the first one",
+                               "--change-with-song",
+                               "--start-at-match",
+                               "--title",
+                               "--text-from",
+                               "--search none --text-from tracks",
+                               "--fit",
+                               "--transition",
+                               "--hardware-decoding",
+                               "--no-config",
+                               "zoetropica.conf",
                                "Exit codes"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }

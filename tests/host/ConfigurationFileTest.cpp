@@ -39,21 +39,35 @@ struct ReadCase {
 
 TEST(ConfigurationFile, ReadsKeysAndReportsEachBadLineByNumber) {
     const ReadCase cases[] = {
-        {"keys in the group", "# mine\n[zoetropica]\nsearch=or\n  match = genre,artist\n",
-         "3 --search=or\n4 --match=genre,artist\n", {}},
-        {"keys before any group", "fullscreen=yes\nsize=1280x720\n",
-         "1 --fullscreen=yes\n2 --size=1280x720\n", {}},
-        {"a bad line among good ones", "search=or\nthis is not a setting\nplay=order\n",
-         "1 --search=or\n3 --play=order\n", {2}},
-        {"an unknown key and a command-line-only one", "colour=red\nhelp=yes\nfps=25\n", "3 --fps=25\n",
+        {"keys in the group",
+         "# mine\n[zoetropica]\nsearch=or\n  match = genre,artist\n",
+         "3 --search=or\n4 --match=genre,artist\n",
+         {}},
+        {"keys before any group",
+         "fullscreen=yes\nsize=1280x720\n",
+         "1 --fullscreen=yes\n2 --size=1280x720\n",
+         {}},
+        {"a bad line among good ones",
+         "search=or\nthis is not a setting\nplay=order\n",
+         "1 --search=or\n3 --play=order\n",
+         {2}},
+        {"an unknown key and a command-line-only one",
+         "colour=red\nhelp=yes\nfps=25\n",
+         "3 --fps=25\n",
          {1, 2}},
-        {"another group's keys are left out", "[zoetropica]\nfps=25\n[other]\nfps=10\n", "2 --fps=25\n",
+        {"another group's keys are left out",
+         "[zoetropica]\nfps=25\n[other]\nfps=10\n",
+         "2 --fps=25\n",
          {3}},
         {"a key given twice counts at its last line", "fps=25\nfps=12\n", "2 --fps=12\n", {}},
-        {"Windows line ends and escapes", "[zoetropica]\r\nmovies=/home/me/My\\sFilms\r\n",
-         "2 --movies=/home/me/My Films\n", {}},
-        {"a NUL byte and a broken group", "[zoe\nfps=2\0 5\nplay=random\n"s,
-         "3 --play=random\n", {1, 2}},
+        {"Windows line ends and escapes",
+         "[zoetropica]\r\nmovies=/home/me/My\\sFilms\r\n",
+         "2 --movies=/home/me/My Films\n",
+         {}},
+        {"a NUL byte and a broken group",
+         "[zoe\nfps=2\0 5\nplay=random\n"s,
+         "3 --play=random\n",
+         {1, 2}},
         {"an empty file", "", "", {}},
     };
     for (const ReadCase& c : cases) {
@@ -61,7 +75,8 @@ TEST(ConfigurationFile, ReadsKeysAndReportsEachBadLineByNumber) {
         Configuration configuration = ParseConfiguration(c.text);
         EXPECT_EQ(Choices(configuration), c.choices);
         std::vector<int> lines;
-        for (const auto& problem : configuration.problems) lines.push_back(problem.line);
+        for (const auto& problem : configuration.problems)
+            lines.push_back(problem.line);
         EXPECT_EQ(lines, c.problems) << Problems(configuration);
     }
 }
@@ -87,7 +102,8 @@ struct CombineCase {
 };
 
 // The options of the file's text under the command line, and the file's problems.
-ParsedCommandLine Combine(const std::string& file, const std::vector<std::string>& args, Configuration& configuration) {
+ParsedCommandLine Combine(const std::string& file, const std::vector<std::string>& args,
+                          Configuration& configuration) {
     configuration = ParseConfiguration(file);
     Expected<std::vector<Choice>> commandLine = ReadCommandLine(args);
     EXPECT_TRUE(commandLine);
@@ -96,42 +112,61 @@ ParsedCommandLine Combine(const std::string& file, const std::vector<std::string
 
 TEST(ConfigurationFile, TheCommandLineCountsMoreThanTheFile) {
     const CombineCase cases[] = {
-        {"the file alone", "search=or\nmatch=genre,artist\nfullscreen=yes\n", {},
+        {"the file alone",
+         "search=or\nmatch=genre,artist\nfullscreen=yes\n",
+         {},
          [](const Options& o) {
              EXPECT_EQ(o.searchMethod, 2);
              EXPECT_EQ(o.match, (std::array<bool, 4>{true, true, false, false}));
              EXPECT_TRUE(o.fullscreen);
          }},
-        {"the command line replaces a key", "search=or\nfps=12\n", {"--search", "and"},
+        {"the command line replaces a key",
+         "search=or\nfps=12\n",
+         {"--search", "and"},
          [](const Options& o) {
              EXPECT_EQ(o.searchMethod, 3);
              EXPECT_DOUBLE_EQ(o.fps, 12);
          }},
-        {"a flag turned off on the command line", "fullscreen=yes\n", {"--fullscreen=no"},
+        {"a flag turned off on the command line",
+         "fullscreen=yes\n",
+         {"--fullscreen=no"},
          [](const Options& o) { EXPECT_FALSE(o.fullscreen); }},
-        {"--songs replaces the file's player", "mpd=localhost\n", {"--songs", "s.txt"},
+        {"--songs replaces the file's player",
+         "mpd=localhost\n",
+         {"--songs", "s.txt"},
          [](const Options& o) {
              EXPECT_FALSE(o.mpd);
              EXPECT_EQ(o.songs, "s.txt");
          }},
-        {"--offscreen replaces the file's window choices", "fullscreen=yes\nmonitor=1\n", {"--offscreen"},
+        {"--offscreen replaces the file's window choices",
+         "fullscreen=yes\nmonitor=1\n",
+         {"--offscreen"},
          [](const Options& o) {
              EXPECT_TRUE(o.offscreen);
              EXPECT_FALSE(o.fullscreen);
              EXPECT_FALSE(o.monitor);
          }},
-        {"a later line of the file replaces an earlier conflicting one", "player=vlc\nmpd=localhost\n", {},
+        {"a later line of the file replaces an earlier conflicting one",
+         "player=vlc\nmpd=localhost\n",
+         {},
          [](const Options& o) {
              EXPECT_FALSE(o.player);
              EXPECT_EQ(o.mpd, "localhost");
          }},
-        {"a value the option refuses is a problem at its line", "fps=fast\nsize=320x180\n", {},
+        {"a value the option refuses is a problem at its line",
+         "fps=fast\nsize=320x180\n",
+         {},
          [](const Options& o) {
              EXPECT_DOUBLE_EQ(o.fps, 30);
              EXPECT_EQ(o.width, 320);
          },
          {1}},
-        {"options that still do not go together", "snapshot-every=2\n", {}, [](const Options&) {}, {}, true},
+        {"options that still do not go together",
+         "snapshot-every=2\n",
+         {},
+         [](const Options&) {},
+         {},
+         true},
     };
     for (const CombineCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -139,7 +174,8 @@ TEST(ConfigurationFile, TheCommandLineCountsMoreThanTheFile) {
         ParsedCommandLine parsed = Combine(c.file, c.commandLine, configuration);
         EXPECT_EQ(parsed.error.has_value(), c.error) << parsed.error.value_or("");
         std::vector<int> lines;
-        for (const auto& problem : configuration.problems) lines.push_back(problem.line);
+        for (const auto& problem : configuration.problems)
+            lines.push_back(problem.line);
         EXPECT_EQ(lines, c.problems) << Problems(configuration);
         if (!parsed.error) c.check(parsed.options);
     }
@@ -156,7 +192,8 @@ TEST(ConfigurationFile, WritingChoicesKeepsEveryOtherLine) {
     const WriteCase cases[] = {
         {"a new file", "",
          "# zoetropica's choices: any command-line option by its long name, key=value.\n"
-         "# The command line counts more. See zoetropica(1).\n[zoetropica]\nsearch=or\nmatch=genre,title\n"},
+         "# The command line counts more. See "
+         "zoetropica(1).\n[zoetropica]\nsearch=or\nmatch=genre,title\n"},
         {"keys replaced in place, comments and other keys kept",
          "# my choices\n[zoetropica]\nmatch=album\nfps=25 \n# the end\n",
          "# my choices\n[zoetropica]\nmatch=genre,title\nfps=25 \nsearch=or\n# the end\n"},
@@ -184,13 +221,15 @@ TEST(ConfigurationFile, SavingMakesTheFolderAndSaysWhyItCannot) {
     const std::vector<ConfigurationEntry> entries{{"play", "order"}};
     ASSERT_FALSE(SaveConfigurationEntries(file, entries));
     EXPECT_EQ(ReadConfiguration(file).choices.size(), 1u);
-    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     for (const auto& entry : fs::directory_iterator(file.parent_path()))
         EXPECT_EQ(entry.path(), file) << "no temporary file is left";
 
     // A file where the folder should be: nothing can be made, and the reason says where.
     std::ofstream(folder / "blocked") << "x";
-    std::optional<std::string> problem = SaveConfigurationEntries(folder / "blocked/zoetropica/zoetropica.conf", entries);
+    std::optional<std::string> problem =
+        SaveConfigurationEntries(folder / "blocked/zoetropica/zoetropica.conf", entries);
     ASSERT_TRUE(problem);
     EXPECT_NE(problem->find((folder / "blocked").string()), std::string::npos) << *problem;
 }
@@ -205,8 +244,10 @@ TEST(ConfigurationFile, TheManualListsEveryKey) {
     std::string keys = manual.substr(section, manual.find(".SH", section + 1) - section);
     for (std::string key : ConfigurationKeys()) {
         std::string roff;
-        for (char c : key) roff += c == '-' ? std::string("\\-") : std::string(1, c);
-        EXPECT_NE(keys.find(".BR " + roff + " "), std::string::npos) << key << " is not in the manual's list";
+        for (char c : key)
+            roff += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(keys.find(".BR " + roff + " "), std::string::npos)
+            << key << " is not in the manual's list";
     }
 }
 

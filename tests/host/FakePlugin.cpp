@@ -18,7 +18,9 @@ FakePlugin::FakePlugin() {
     gFake = this;
 }
 
-FakePlugin::~FakePlugin() { gFake = nullptr; }
+FakePlugin::~FakePlugin() {
+    gFake = nullptr;
+}
 
 OSStatus FakePlugin::Request(OSType message, PlayerMessageInfo& info) const {
     info.messageMajorVersion = kITPluginMajorMessageVersion;
@@ -51,9 +53,14 @@ OSStatus FakeHandler(OSType message, VisualPluginMessageInfo* info, void*) {
         gFake->titles.emplace_back(reinterpret_cast<const char*>(track->name + 1), track->name[0]);
         break;
     }
-    case kVisualPluginShowWindowMessage: gFake->rects.push_back(info->showWindowMessage.drawRect); break;
-    case kVisualPluginSetWindowMessage: gFake->rects.push_back(info->setWindowMessage.drawRect); break;
-    default: break;
+    case kVisualPluginShowWindowMessage:
+        gFake->rects.push_back(info->showWindowMessage.drawRect);
+        break;
+    case kVisualPluginSetWindowMessage:
+        gFake->rects.push_back(info->setWindowMessage.drawRect);
+        break;
+    default:
+        break;
     }
     return noErr;
 }

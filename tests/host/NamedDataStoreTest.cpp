@@ -23,7 +23,8 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes FolderRef(uint8_t seed) {
     Bytes ref(80);
-    for (size_t i = 0; i < ref.size(); ++i) ref[i] = uint8_t(seed + i * 7);
+    for (size_t i = 0; i < ref.size(); ++i)
+        ref[i] = uint8_t(seed + i * 7);
     return ref;
 }
 
@@ -39,7 +40,7 @@ TEST(NamedDataStore, ValuesSurviveReopeningAndMissingNamesHaveNone) {
         NamedDataStore store = NamedDataStore::Open(file);
         EXPECT_FALSE(store.loadProblem());
         EXPECT_FALSE(store.Set("Movies Folder", FolderRef(1)));
-        EXPECT_FALSE(store.Set("", Bytes{9, 8, 7}));           // the unnamed plug-in data
+        EXPECT_FALSE(store.Set("", Bytes{9, 8, 7})); // the unnamed plug-in data
         EXPECT_FALSE(store.Set("Empty value", Bytes{}));
         EXPECT_FALSE(store.Set("Movies Folder", FolderRef(2))); // replaced
     }
@@ -110,17 +111,36 @@ struct Damage {
 // only the structure checks can catch.
 Bytes WithChecksum(Bytes body) {
     uint64_t hash = 0xcbf29ce484222325ull;
-    for (uint8_t b : body) hash = (hash ^ b) * 0x100000001b3ull;
-    for (int i = 0; i < 8; ++i) body.push_back(uint8_t(hash >> (8 * i)));
+    for (uint8_t b : body)
+        hash = (hash ^ b) * 0x100000001b3ull;
+    for (int i = 0; i < 8; ++i)
+        body.push_back(uint8_t(hash >> (8 * i)));
     return body;
 }
 
 const Damage kDamages[] = {
     {"empty", [](Bytes) { return Bytes{}; }},
-    {"garbage", [](Bytes good) { for (auto& b : good) b = uint8_t(b * 31 + 7); return good; }},
-    {"cut short", [](Bytes good) { good.resize(good.size() / 2); return good; }},
-    {"one byte flipped", [](Bytes good) { good[20] ^= 0x10; return good; }},
-    {"another format", [](Bytes good) { good[0] = 'X'; return good; }},
+    {"garbage",
+     [](Bytes good) {
+         for (auto& b : good)
+             b = uint8_t(b * 31 + 7);
+         return good;
+     }},
+    {"cut short",
+     [](Bytes good) {
+         good.resize(good.size() / 2);
+         return good;
+     }},
+    {"one byte flipped",
+     [](Bytes good) {
+         good[20] ^= 0x10;
+         return good;
+     }},
+    {"another format",
+     [](Bytes good) {
+         good[0] = 'X';
+         return good;
+     }},
     {"an entry longer than the file, checksum right",
      [](Bytes good) {
          good.resize(good.size() - 8);
@@ -130,8 +150,8 @@ const Damage kDamages[] = {
     {"the same name twice, checksum right",
      [](Bytes) {
          // Two entries, each the name "k" and one byte.
-         return WithChecksum(Bytes{'Z', 'T', 'N', 'A', 'M', 'E', 'D', '1', 2, 0, 0, 0,
-                                   1, 'k', 1, 0, 0, 0, 42, 1, 'k', 1, 0, 0, 0, 42});
+         return WithChecksum(Bytes{'Z', 'T', 'N', 'A', 'M', 'E', 'D', '1', 2, 0, 0, 0, 1,
+                                   'k', 1,   0,   0,   0,   42,  1,   'k', 1, 0, 0, 0, 42});
      }},
 };
 
@@ -170,7 +190,10 @@ TEST(NamedDataStore, AFolderOrAHugeFileInItsPlaceIsSetAsideNotFatal) {
         void (*make)(const std::filesystem::path& file);
     };
     const Case cases[] = {
-        {"a folder", [](const std::filesystem::path& file) { std::filesystem::create_directories(file / "inside"); }},
+        {"a folder",
+         [](const std::filesystem::path& file) {
+             std::filesystem::create_directories(file / "inside");
+         }},
         {"a huge file",
          [](const std::filesystem::path& file) {
              WriteBytes(file, Bytes{1});
@@ -199,7 +222,8 @@ TEST(NamedDataStore, RefusesAValueThatWouldMakeTheFileTooLargeToReadBack) {
     ASSERT_FALSE(store.Set("Movies Folder", FolderRef(1)));
     Bytes big(NamedDataStore::kMaxValueSize, 7);
     std::optional<std::string> problem;
-    for (int i = 0; i < 20 && !problem; ++i) problem = store.Set("big " + std::to_string(i), big);
+    for (int i = 0; i < 20 && !problem; ++i)
+        problem = store.Set("big " + std::to_string(i), big);
     ASSERT_TRUE(problem);
     EXPECT_LE(std::filesystem::file_size(file), NamedDataStore::kMaxFileSize);
     NamedDataStore again = NamedDataStore::Open(file);
@@ -220,10 +244,13 @@ TEST(NamedDataStore, LeftoverTemporariesOfDeadWritersGoAtTheNextOpen) {
     std::map<std::string, std::vector<uint8_t>, std::less<>> other{{"Movies Folder", FolderRef(9)}};
     const std::filesystem::path leftovers[] = {scratch / "Plug.named-data.a1B2c3",
                                                scratch / "Plug.named-data.zzzzzz"};
-    for (const auto& leftover : leftovers) WriteBytes(leftover, EncodeNamedData(other));
-    const std::filesystem::path kept[] = {scratch / "Plug.named-data.damaged", scratch / "Plug.named-data.abc",
+    for (const auto& leftover : leftovers)
+        WriteBytes(leftover, EncodeNamedData(other));
+    const std::filesystem::path kept[] = {scratch / "Plug.named-data.damaged",
+                                          scratch / "Plug.named-data.abc",
                                           scratch / "Other.named-data.a1B2c3"};
-    for (const auto& k : kept) WriteBytes(k, Bytes{1});
+    for (const auto& k : kept)
+        WriteBytes(k, Bytes{1});
 
     {
         // A writer at work holds a lock on its temporary.
@@ -239,8 +266,10 @@ TEST(NamedDataStore, LeftoverTemporariesOfDeadWritersGoAtTheNextOpen) {
     NamedDataStore store = NamedDataStore::Open(file);
     EXPECT_FALSE(store.loadProblem());
     EXPECT_EQ(Value(store, "Movies Folder"), FolderRef(1)); // the real file, not a leftover
-    for (const auto& leftover : leftovers) EXPECT_FALSE(std::filesystem::exists(leftover)) << leftover;
-    for (const auto& k : kept) EXPECT_TRUE(std::filesystem::exists(k)) << k;
+    for (const auto& leftover : leftovers)
+        EXPECT_FALSE(std::filesystem::exists(leftover)) << leftover;
+    for (const auto& k : kept)
+        EXPECT_TRUE(std::filesystem::exists(k)) << k;
 }
 
 TEST(NamedDataStore, FileIsUnderTheConfigFolderNamedForThePlugIn) {
@@ -252,8 +281,10 @@ TEST(NamedDataStore, FileIsUnderTheConfigFolderNamedForThePlugIn) {
     EXPECT_EQ(NamedDataFileFor(".."), "/somewhere/config/zoetropica/plugin...named-data");
     setenv("XDG_CONFIG_HOME", "relative/config", 1); // not absolute: ignored
     EXPECT_EQ(NamedDataFileFor("Z").parent_path().parent_path().filename(), ".config");
-    if (saved) setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
+    if (saved)
+        setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }
 
 } // namespace

@@ -30,8 +30,9 @@ class Connection : public testing::Test {
 
     std::unique_ptr<PluginConnection> Connect() {
         return std::make_unique<PluginConnection>(
-            &test::FakeEntry, pluginFile, reporter,
-            [this](std::string_view name) { return scratch / (std::string(name) + ".named-data"); });
+            &test::FakeEntry, pluginFile, reporter, [this](std::string_view name) {
+                return scratch / (std::string(name) + ".named-data");
+            });
     }
 };
 
@@ -44,7 +45,8 @@ struct RegistrationCase {
 
 TEST_F(Connection, RefusesRegistrationsItCannotDrive) {
     const RegistrationCase cases[] = {
-        {"no registration", [](FakePlugin& f) { f.registrations = 0; }, "did not register", nullptr},
+        {"no registration", [](FakePlugin& f) { f.registrations = 0; }, "did not register",
+         nullptr},
         {"entry fails", [](FakePlugin& f) { f.entryStatus = -50; }, "(status -50)", nullptr},
         {"record of another size", [](FakePlugin& f) { f.recordSize = 124; }, "did not register",
          "a record of version 10 and 124 bytes"},
@@ -52,8 +54,8 @@ TEST_F(Connection, RefusesRegistrationsItCannotDrive) {
          "without a message handler"},
         {"empty name", [](FakePlugin& f) { f.registration.name[0] = 0; }, "did not register",
          "a name of 0 bytes"},
-        {"name past a Str63", [](FakePlugin& f) { f.registration.name[0] = 64; }, "did not register",
-         "a name of 64 bytes"},
+        {"name past a Str63", [](FakePlugin& f) { f.registration.name[0] = 64; },
+         "did not register", "a name of 64 bytes"},
         {"limits that fit nothing", [](FakePlugin& f) { f.registration.maxWidth = 10; },
          "did not register", "which no window fits"},
     };
@@ -125,7 +127,8 @@ OSStatus GetNamed(const FakePlugin& fake, ConstStringPtr name, void* buffer, UIn
 
 TEST_F(Connection, NamedDataComesBackAsStoredAndOutlivesTheConnection) {
     std::array<uint8_t, 80> ref{};
-    for (size_t i = 0; i < ref.size(); ++i) ref[i] = uint8_t(i * 3 + 1);
+    for (size_t i = 0; i < ref.size(); ++i)
+        ref[i] = uint8_t(i * 3 + 1);
     {
         auto connection = Connect();
         ASSERT_FALSE(connection->Register());
@@ -154,7 +157,8 @@ TEST_F(Connection, AMissingNameLeavesTheBufferUntouched) {
     UInt32 size = 0;
     EXPECT_EQ(GetNamed(fake, kMoviesFolder, buffer.data(), 80, &size), kNamedDataNotFound);
     EXPECT_EQ(size, 0u);
-    for (uint8_t b : buffer) ASSERT_EQ(b, 0xab);
+    for (uint8_t b : buffer)
+        ASSERT_EQ(b, 0xab);
 }
 
 TEST_F(Connection, UnnamedPluginDataIsKeptApartFromNamedData) {
@@ -201,7 +205,8 @@ TEST_F(Connection, AnswersTheOtherRequestsQuietly) {
     event.u.handleMacOSEventMessage = {&record, true};
     EXPECT_EQ(fake.Request(kPlayerHandleMacOSEventMessage, event), noErr);
     EXPECT_FALSE(event.u.handleMacOSEventMessage.handled);
-    for (OSType code : {kPlayerIdleMessage, kPlayerSetFullScreenMessage, kPlayerSetFullScreenOptionsMessage}) {
+    for (OSType code :
+         {kPlayerIdleMessage, kPlayerSetFullScreenMessage, kPlayerSetFullScreenOptionsMessage}) {
         PlayerMessageInfo info{};
         EXPECT_EQ(fake.Request(code, info), noErr);
     }
@@ -222,7 +227,8 @@ TEST_F(Connection, FillsThePluginsFileSpecification) {
     EXPECT_EQ(FSpMakeFSRef(&spec, &ref), noErr);
     UInt8 path[4096];
     ASSERT_EQ(FSRefMakePath(&ref, path, sizeof path), noErr);
-    EXPECT_EQ(std::filesystem::path(reinterpret_cast<char*>(path)), std::filesystem::canonical(pluginFile));
+    EXPECT_EQ(std::filesystem::path(reinterpret_cast<char*>(path)),
+              std::filesystem::canonical(pluginFile));
 }
 
 TEST_F(Connection, RefusesRequestsFromOtherThreads) {

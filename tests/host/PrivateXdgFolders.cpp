@@ -9,7 +9,8 @@ namespace {
 struct PrivateXdgFolders {
     std::filesystem::path root;
     PrivateXdgFolders() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zt-host-xdg-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zt-host-xdg-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
         root = pattern;
         for (const char* name : {"XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {

@@ -32,7 +32,8 @@ Outcome Play(const std::vector<Step>& steps, bool terminal, unsigned readBefore 
         [&]() -> std::optional<TextProgress> { return steps[at].progress; },
         [&] { return readSoFar; }};
     ReadingProgressLine line(
-        {[&](const std::optional<std::string>& text) { outcome.window.push_back(text); }, &stream, terminal},
+        {[&](const std::optional<std::string>& text) { outcome.window.push_back(text); }, &stream,
+         terminal},
         source);
     for (at = 0; at < steps.size(); ++at) {
         readSoFar = steps[at].readSoFar;
@@ -53,8 +54,8 @@ TEST(ReadingProgressLine, AppearsFollowsTheCountsAndEnds) {
     // A line when it starts (changes within a second are not repeated) and a last one.
     EXPECT_EQ(log.stream, "zoetropica: Reading subtitles: 0 of 500 movies\n"
                           "zoetropica: Reading subtitles: done, 500 movies\n");
-    std::vector<std::optional<std::string>> window = {"Reading subtitles: 0 of 500 movies",
-                                                      "Reading subtitles: 120 of 500 movies", std::nullopt};
+    std::vector<std::optional<std::string>> window = {
+        "Reading subtitles: 0 of 500 movies", "Reading subtitles: 120 of 500 movies", std::nullopt};
     EXPECT_EQ(log.window, window);
 
     Outcome terminal = Play(steps, true);

@@ -71,14 +71,18 @@ struct Shown {
     bool operator==(const Shown&) const = default;
 };
 std::ostream& operator<<(std::ostream& out, const Shown& s) {
-    return out << s.genre << s.artist << s.album << s.title << " search " << s.search << " play " << s.play
-               << " follow " << s.changeWithSong << s.startAtMatch;
+    return out << s.genre << s.artist << s.album << s.title << " search " << s.search << " play "
+               << s.play << " follow " << s.changeWithSong << s.startAtMatch;
 }
 Shown WhatTheWindowShows(WindowRef window) {
-    return {ControlValue(window, kGenreControlNumber),  ControlValue(window, kArtistControlNumber),
-            ControlValue(window, kAlbumControlNumber),  ControlValue(window, kTitleControlNumber),
-            ControlValue(window, kSearchControlNumber), ControlValue(window, kPlayControlNumber),
-            ControlValue(window, kChangeWithSongControlNumber), ControlValue(window, kStartAtMatchControlNumber)};
+    return {ControlValue(window, kGenreControlNumber),
+            ControlValue(window, kArtistControlNumber),
+            ControlValue(window, kAlbumControlNumber),
+            ControlValue(window, kTitleControlNumber),
+            ControlValue(window, kSearchControlNumber),
+            ControlValue(window, kPlayControlNumber),
+            ControlValue(window, kChangeWithSongControlNumber),
+            ControlValue(window, kStartAtMatchControlNumber)};
 }
 
 // Counts the settings window's appearances on screen (GTK only).
@@ -90,18 +94,22 @@ struct MapCounter {
         GList* tops = gtk_window_list_toplevels();
         for (GList* top = tops; top != nullptr; top = top->next)
             connections.emplace_back(GTK_WIDGET(top->data),
-                                     g_signal_connect_swapped(top->data, "map", G_CALLBACK(+[](int* n) { ++*n; }), &maps));
+                                     g_signal_connect_swapped(top->data, "map",
+                                                              G_CALLBACK(+[](int* n) { ++*n; }),
+                                                              &maps));
         g_list_free(tops);
     }
     ~MapCounter() {
-        for (auto [widget, id] : connections) g_signal_handler_disconnect(widget, id);
+        for (auto [widget, id] : connections)
+            g_signal_handler_disconnect(widget, id);
     }
 };
 
 class SettingsMemoryTest : public testing::Test {
   protected:
     void SetUp() override {
-        if (!zt::test::HaveRequestedBackend()) GTEST_SKIP() << "GTK asked for, but no display can be opened";
+        if (!zt::test::HaveRequestedBackend())
+            GTEST_SKIP() << "GTK asked for, but no display can be opened";
     }
     test::ScratchFolder folder;
     fs::path file = folder / "config/zoetropica/zoetropica.conf";
@@ -131,7 +139,8 @@ TEST_F(SettingsMemoryTest, OKKeepsWhatTheWindowShowsAndTheNextStartMakesItUnseen
     Configuration kept = ReadConfiguration(file);
     EXPECT_TRUE(kept.problems.empty());
     std::string choices;
-    for (const Choice& choice : kept.choices) choices += choice.name + "=" + choice.value + " ";
+    for (const Choice& choice : kept.choices)
+        choices += choice.name + "=" + choice.value + " ";
     EXPECT_EQ(choices, "--search=or --play=order --match=artist,title --change-with-song=on "
                        "--start-at-match=off ");
 
@@ -148,24 +157,28 @@ TEST_F(SettingsMemoryTest, OKKeepsWhatTheWindowShowsAndTheNextStartMakesItUnseen
     WindowRef window = FindWindowNamed(kSettingsWindowName);
     EXPECT_FALSE(IsWindowShown(window));
     window = next.OpenSettings();
-    EXPECT_EQ(WhatTheWindowShows(window), confirmed) << "the plug-in's criteria, as its window shows them";
+    EXPECT_EQ(WhatTheWindowShows(window), confirmed)
+        << "the plug-in's criteria, as its window shows them";
     ClickControl(window, kCancelControlNumber);
 }
 
 TEST_F(SettingsMemoryTest, AFileThatCannotBeWrittenIsReportedAndTheChoicesStillCount) {
     fs::create_directories(folder / "config");
-    test::WriteBytes(folder / "config/zoetropica", {uint8_t('x')}); // a file where the folder should be
+    test::WriteBytes(folder / "config/zoetropica",
+                     {uint8_t('x')}); // a file where the folder should be
     Start start;
     SettingsMemory memory(file, start.reporter, [&] { return start.session->shown(); });
     WindowRef window = start.OpenSettings();
     PickPopUpItem(window, kSearchControlNumber, kSearchMethodBrowse);
     ClickControl(window, kOKControlNumber);
-    EXPECT_NE(start.said.str().find("cannot remember the settings for the next run: cannot make the folder " +
-                                    (folder / "config/zoetropica").string()),
+    EXPECT_NE(start.said.str().find(
+                  "cannot remember the settings for the next run: cannot make the folder " +
+                  (folder / "config/zoetropica").string()),
               std::string::npos)
         << start.said.str();
     window = start.OpenSettings();
-    EXPECT_EQ(ControlValue(window, kSearchControlNumber), SInt32(kSearchMethodBrowse)) << "applied all the same";
+    EXPECT_EQ(ControlValue(window, kSearchControlNumber), SInt32(kSearchMethodBrowse))
+        << "applied all the same";
     ClickControl(window, kCancelControlNumber);
 }
 

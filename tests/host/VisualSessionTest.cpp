@@ -29,7 +29,9 @@ class MemoryOutput final : public VisualOutput {
     void FrameDrawn(std::chrono::microseconds) override { ++frames; }
     void Finish(std::chrono::microseconds) override { gFake->messages.push_back("finish"); }
     bool healthy() const override { return true; }
-    void SetResizeListener(std::function<void()> listener) override { listener_ = std::move(listener); }
+    void SetResizeListener(std::function<void()> listener) override {
+        listener_ = std::move(listener);
+    }
 
     void Resize(Rect rect) {
         rect_ = rect;
@@ -107,14 +109,16 @@ TEST_F(Session, RendersWhilePlayingAndIdlesOtherwise) {
         "0.75 resume\n"
         "1.0 stop\n",
         1.25);
-    EXPECT_EQ(Skeleton(), (Kinds{"'init'", "'show'", "'swin'", "'vply'", "'ctrk'", "'vpau'", "'vunp'",
-                                 "'vstp'", "finish", "'hide'", "'clr '"}));
+    EXPECT_EQ(Skeleton(), (Kinds{"'init'", "'show'", "'swin'", "'vply'", "'ctrk'", "'vpau'",
+                                 "'vunp'", "'vstp'", "finish", "'hide'", "'clr '"}));
     EXPECT_EQ(fake.titles, (Kinds{"So What", "Anthem"}));
-    for (const auto& [from, to] : {std::pair{"'vply'", "'ctrk'"}, {"'ctrk'", "'vpau'"}, {"'vunp'", "'vstp'"}}) {
+    for (const auto& [from, to] :
+         {std::pair{"'vply'", "'ctrk'"}, {"'ctrk'", "'vpau'"}, {"'vunp'", "'vstp'"}}) {
         Kinds kinds = KindsBetween(from, to);
         EXPECT_TRUE(kinds.empty() || kinds == Kinds{"'vrnd'"}) << from << " to " << to;
     }
-    for (const auto& [from, to] : {std::pair{"'swin'", "'vply'"}, {"'vpau'", "'vunp'"}, {"'vstp'", "finish"}}) {
+    for (const auto& [from, to] :
+         {std::pair{"'swin'", "'vply'"}, {"'vpau'", "'vunp'"}, {"'vstp'", "finish"}}) {
         Kinds kinds = KindsBetween(from, to);
         EXPECT_TRUE(kinds.empty() || kinds == Kinds{"'null'"}) << from << " to " << to;
     }
@@ -131,7 +135,8 @@ TEST_F(Session, SendsNoIdleMessagesToAPluginThatDidNotAskForThem) {
     fake.registration.options = kVisualWantsConfigure;
     Run("0.2 play Jazz | Miles | Blue | So What\n0.4 stop\n", 0.6);
     EXPECT_EQ(std::count(fake.messages.begin(), fake.messages.end(), "'null'"), 0);
-    EXPECT_EQ(Skeleton(), (Kinds{"'init'", "'show'", "'swin'", "'vply'", "'vstp'", "finish", "'hide'", "'clr '"}));
+    EXPECT_EQ(Skeleton(), (Kinds{"'init'", "'show'", "'swin'", "'vply'", "'vstp'", "finish",
+                                 "'hide'", "'clr '"}));
 }
 
 // Visuals off and on again: no frames (and no timer) while off, songs still
@@ -168,8 +173,8 @@ TEST_F(Session, VisualsOffSendNoFramesAndOnAgainTellTheSongAfresh) {
         EXPECT_GT(output.frames, frames);
     }
     connection.CleanUp();
-    EXPECT_EQ(Skeleton(), (Kinds{"'init'", "'show'", "'vply'", "finish", "'hide'", "'ctrk'", "'show'", "'vply'",
-                                 "finish", "'hide'", "'clr '"}));
+    EXPECT_EQ(Skeleton(), (Kinds{"'init'", "'show'", "'vply'", "finish", "'hide'", "'ctrk'",
+                                 "'show'", "'vply'", "finish", "'hide'", "'clr '"}));
     EXPECT_EQ(fake.titles, (Kinds{"So What", "Anthem", "Anthem"}));
 }
 

@@ -40,7 +40,8 @@ TEST(WindowWithTheBundle, ShowsTheMovieBeforeAndAfterAResize) {
     test::ScratchFolder scratch;
     fs::create_directories(scratch / "movies");
     std::string make = std::string(ZT_MOVIEMAKER_PATH) + " --pattern --size 160x90 --duration 4 " +
-                       "--sample 0:4:Jazz '" + (scratch / "movies/pattern.mp4").string() + "' >/dev/null 2>&1";
+                       "--sample 0:4:Jazz '" + (scratch / "movies/pattern.mp4").string() +
+                       "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
 
     std::ostringstream said;
@@ -54,12 +55,13 @@ TEST(WindowWithTheBundle, ShowsTheMovieBeforeAndAfterAResize) {
     FSRef folder{};
     Boolean isFolder = false;
     std::string path = (scratch / "movies").string();
-    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &folder, &isFolder), noErr);
-    ASSERT_FALSE(connection.namedData()->Set(kMoviesFolderDataName,
-                                             std::span<const uint8_t>(folder.hidden, sizeof folder.hidden)));
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &folder, &isFolder),
+              noErr);
+    ASSERT_FALSE(connection.namedData()->Set(
+        kMoviesFolderDataName, std::span<const uint8_t>(folder.hidden, sizeof folder.hidden)));
 
-    auto made = WindowOutput::Make(320, 180, WindowLimits::FromRegistration(connection.registration()), {},
-                                   reporter);
+    auto made = WindowOutput::Make(
+        320, 180, WindowLimits::FromRegistration(connection.registration()), {}, reporter);
     if (!made) {
         connection.CleanUp();
         GTEST_SKIP() << "no display: " << made.error();

@@ -22,7 +22,8 @@ TEST(WindowTitle, NamesTheArtistAndTitleOrTheProgram) {
         {Song{"", "Bj\u00f6rk", "", "J\u00f3ga"}, "Bj\u00f6rk \u2013 J\u00f3ga"},
         {Song{"", "Bad\xff", "", "Bytes\xc3"}, "Bad\ufffd \u2013 Bytes\ufffd"},
     };
-    for (const Case& c : cases) EXPECT_EQ(WindowTitleFor(c.song), c.title);
+    for (const Case& c : cases)
+        EXPECT_EQ(WindowTitleFor(c.song), c.title);
 }
 
 TEST(WindowLimits, KeepSizesWithinTheRegisteredLimits) {
@@ -36,8 +37,11 @@ TEST(WindowLimits, KeepSizesWithinTheRegisteredLimits) {
         WindowSize asked, given;
     };
     const Case cases[] = {
-        {{320, 240}, {320, 240}}, {{10, 10}, {64, 48}},       {{0, -5}, {64, 48}},
-        {{9999, 9999}, {640, 9999}}, {{99999, 99999}, {640, WindowLimits::kLargest}},
+        {{320, 240}, {320, 240}},
+        {{10, 10}, {64, 48}},
+        {{0, -5}, {64, 48}},
+        {{9999, 9999}, {640, 9999}},
+        {{99999, 99999}, {640, WindowLimits::kLargest}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(limits.Clamp(c.asked), c.given) << c.asked.width << "x" << c.asked.height;

@@ -31,8 +31,8 @@ bool SameRect(const Rect& a, const Rect& b) {
 }
 
 std::string Text(const Rect& r) {
-    return "{" + std::to_string(r.top) + "," + std::to_string(r.left) + "," + std::to_string(r.bottom) +
-           "," + std::to_string(r.right) + "}";
+    return "{" + std::to_string(r.top) + "," + std::to_string(r.left) + "," +
+           std::to_string(r.bottom) + "," + std::to_string(r.right) + "}";
 }
 
 // The window's right-click menu, as attached to its drawing area.
@@ -45,7 +45,8 @@ GtkMenuItem* MenuItem(GtkWidget* area, const std::string& label) {
     GtkMenuItem* found = nullptr;
     GList* items = gtk_container_get_children(GTK_CONTAINER(MenuOf(area)));
     for (GList* i = items; i != nullptr; i = i->next)
-        if (label == gtk_menu_item_get_label(GTK_MENU_ITEM(i->data))) found = GTK_MENU_ITEM(i->data);
+        if (label == gtk_menu_item_get_label(GTK_MENU_ITEM(i->data)))
+            found = GTK_MENU_ITEM(i->data);
     g_list_free(items);
     return found;
 }
@@ -114,7 +115,8 @@ TEST_F(Window, AResizeSendsTheNewRectangleAndLaterFramesLandInTheNewPort) {
         WindowSize asked, expected;
     };
     // The plug-in of this test takes 64x64 to 480x300.
-    const Case cases[] = {{{400, 250}, {400, 250}}, {{30, 20}, {64, 64}}, {{1000, 900}, {480, 300}}};
+    const Case cases[] = {
+        {{400, 250}, {400, 250}}, {{30, 20}, {64, 64}}, {{1000, 900}, {480, 300}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.asked.width) + "x" + std::to_string(c.asked.height));
         const Rect expected{0, 0, SInt16(c.expected.height), SInt16(c.expected.width)};
@@ -157,16 +159,20 @@ TEST_F(Window, AResizeSendsTheNewRectangleAndLaterFramesLandInTheNewPort) {
 // window's size either way, and the window shows all of it, sharp. (GTK takes
 // the scale when it opens, so this runs only in a process of its own.)
 TEST_F(Window, OnAScaledScreenThePortIsInDevicePixels) {
-    if (gdk_display_get_default() != nullptr) GTEST_SKIP() << "GTK is already open at its own scale";
+    if (gdk_display_get_default() != nullptr)
+        GTEST_SKIP() << "GTK is already open at its own scale";
     setenv("GDK_SCALE", "2", 1);
     Open();
     unsetenv("GDK_SCALE");
     if (IsSkipped()) return;
-    if (gtk_widget_get_scale_factor(output->drawingArea()) != 2) GTEST_SKIP() << "the display does not scale";
+    if (gtk_widget_get_scale_factor(output->drawingArea()) != 2)
+        GTEST_SKIP() << "the display does not scale";
     size_t before = fake.rects.size();
     gtk_window_resize(output->window(), 200, 150);
-    ASSERT_TRUE(SpinUntil([&] { return output->size() == WindowSize{400, 300}; }))
-        << output->size().width << "x" << output->size().height;
+    ASSERT_TRUE(SpinUntil([&] {
+        return output->size() == WindowSize{400, 300};
+    })) << output->size().width
+        << "x" << output->size().height;
     ASSERT_GT(fake.rects.size(), before);
     const Rect expected{0, 0, 300, 400};
     EXPECT_TRUE(SameRect(fake.rects.back(), expected)) << Text(fake.rects.back());
@@ -202,7 +208,8 @@ TEST_F(Window, ClosingTheWindowHidesThenCleansUp) {
     EXPECT_EQ(fake.messages[fake.messages.size() - 2], "'hide'");
     EXPECT_EQ(fake.messages.back(), "'clr '");
     EXPECT_EQ(Count("'hide'"), 1);
-    EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(output->window()))) << "the program, not GTK, ends the window";
+    EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(output->window())))
+        << "the program, not GTK, ends the window";
 }
 
 TEST_F(Window, KeysAndTheMenuAskForSettingsAndQuit) {
@@ -330,9 +337,11 @@ TEST_F(Window, F11TheFKeyAndADoubleClickToggleFullScreen) {
     // Each toggles: off, on, off, on.
     const std::pair<const char*, std::function<void()>> toggles[] = {
         {"f", [&] { PressKey(GTK_WIDGET(output->window()), GDK_KEY_f); }},
-        {"double-click", [&] { PressButton(output->drawingArea(), GDK_2BUTTON_PRESS, GDK_BUTTON_PRIMARY); }},
+        {"double-click",
+         [&] { PressButton(output->drawingArea(), GDK_2BUTTON_PRESS, GDK_BUTTON_PRIMARY); }},
         {"F11", [&] { PressKey(GTK_WIDGET(output->window()), GDK_KEY_F11); }},
-        {"the menu", [&] { gtk_menu_item_activate(MenuItem(output->drawingArea(), "Full Screen")); }},
+        {"the menu",
+         [&] { gtk_menu_item_activate(MenuItem(output->drawingArea(), "Full Screen")); }},
     };
     for (const auto& [what, toggle] : toggles) {
         SCOPED_TRACE(what);
@@ -378,8 +387,9 @@ TEST_F(Window, TheTitleFollowsTheSong) {
 
 // What the drawing area shows, drawn into an image as GTK would draw it on screen.
 cairo_surface_t* DrawArea(GtkWidget* area) {
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, gtk_widget_get_allocated_width(area),
-                                                        gtk_widget_get_allocated_height(area));
+    cairo_surface_t* image =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, gtk_widget_get_allocated_width(area),
+                                   gtk_widget_get_allocated_height(area));
     cairo_t* cr = cairo_create(image);
     gtk_widget_draw(area, cr);
     cairo_destroy(cr);
@@ -392,9 +402,12 @@ int DifferingCornerPixels(cairo_surface_t* a, cairo_surface_t* b) {
     int width = cairo_image_surface_get_width(a), height = cairo_image_surface_get_height(a);
     int differing = 0;
     for (int y = height - 20; y < height; ++y) {
-        auto* rowA = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a));
-        auto* rowB = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b));
-        for (int x = 0; x < std::min(width, 200); ++x) differing += (rowA[x] & 0xffffff) != (rowB[x] & 0xffffff);
+        auto* rowA = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(a) +
+                                                       y * cairo_image_surface_get_stride(a));
+        auto* rowB = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(b) +
+                                                       y * cairo_image_surface_get_stride(b));
+        for (int x = 0; x < std::min(width, 200); ++x)
+            differing += (rowA[x] & 0xffffff) != (rowB[x] & 0xffffff);
     }
     return differing;
 }
@@ -406,13 +419,16 @@ TEST_F(Window, TheReadingProgressLineIsDrawnOverTheFrameAndGoesAway) {
     output->SetStatusLine("Reading subtitles: 120 of 500 movies");
     cairo_surface_t* withLine = DrawArea(output->drawingArea());
     std::filesystem::create_directories(ZT_SCREENSHOT_DIR);
-    EXPECT_EQ(cairo_surface_write_to_png(withLine, ZT_SCREENSHOT_DIR "/window-reading-progress.png"),
-              CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(
+        cairo_surface_write_to_png(withLine, ZT_SCREENSHOT_DIR "/window-reading-progress.png"),
+        CAIRO_STATUS_SUCCESS);
     output->SetStatusLine(std::nullopt);
     cairo_surface_t* after = DrawArea(output->drawingArea());
-    EXPECT_GT(DifferingCornerPixels(plain, withLine), 200) << "the line is drawn in the bottom-left corner";
+    EXPECT_GT(DifferingCornerPixels(plain, withLine), 200)
+        << "the line is drawn in the bottom-left corner";
     EXPECT_EQ(DifferingCornerPixels(plain, after), 0) << "and gone when done";
-    for (cairo_surface_t* image : {plain, withLine, after}) cairo_surface_destroy(image);
+    for (cairo_surface_t* image : {plain, withLine, after})
+        cairo_surface_destroy(image);
 }
 
 // Meaningful where ctest runs it in a process of its own, before GTK opened a display.

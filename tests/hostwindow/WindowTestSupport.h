@@ -20,7 +20,8 @@ inline bool SpinUntil(const std::function<bool()>& done,
                       std::chrono::milliseconds timeout = std::chrono::milliseconds(3000)) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     // A wake-up now and then, so a condition that no event changes is still seen.
-    guint tick = g_timeout_add(5, [](gpointer) { return gboolean(G_SOURCE_CONTINUE); }, nullptr);
+    guint tick = g_timeout_add(
+        5, [](gpointer) { return gboolean(G_SOURCE_CONTINUE); }, nullptr);
     bool held = done();
     while (!held && std::chrono::steady_clock::now() < deadline) {
         g_main_context_iteration(nullptr, TRUE);
@@ -72,8 +73,9 @@ using zt::test::PictureOf;
 
 // What the widget paints, at its allocated size.
 inline Picture PaintedBy(GtkWidget* widget) {
-    cairo_surface_t* surface = cairo_image_surface_create(
-        CAIRO_FORMAT_RGB24, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget));
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, gtk_widget_get_allocated_width(widget),
+                                   gtk_widget_get_allocated_height(widget));
     cairo_t* cr = cairo_create(surface);
     gtk_widget_draw(widget, cr);
     cairo_destroy(cr);

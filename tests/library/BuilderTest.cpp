@@ -78,9 +78,9 @@ TEST_F(Builders, SearchIgnoresCaseAndFindsKeywordsInsideSamples) {
         bool found;
     };
     const Case cases[] = {
-        {"jazz", 1, true},  {"JAZZ", 1, true},   {"Jaz", 1, true},   {"miles", 1, true},
-        {"blue", 1, false}, {"night", 2, true},  {"club", 2, true},  {"so what", 0, true},
-        {"", 0, false},     {"Jazz", 4, false},  {"Miles Davis", 3, false},
+        {"jazz", 1, true},  {"JAZZ", 1, true},  {"Jaz", 1, true},          {"miles", 1, true},
+        {"blue", 1, false}, {"night", 2, true}, {"club", 2, true},         {"so what", 0, true},
+        {"", 0, false},     {"Jazz", 4, false}, {"Miles Davis", 3, false},
     };
     for (const Case& c : cases) {
         m = gAllMovieStore.movStreamArray[c.movie];
@@ -100,7 +100,9 @@ TEST_F(Builders, EachMethodBuildsItsList) {
     const Case cases[] = {
         {"browse: all four levels", Criteria("Jazz", "Miles", "Blue", "So What", 1), {0}},
         {"browse: genre and artist", Criteria("Jazz", "Miles", "Nope", "Nope", 1), {0, 1}},
-        {"browse: no album, title ignored", Criteria("Jazz", "Miles", "Nope", "So What", 1), {0, 1}},
+        {"browse: no album, title ignored",
+         Criteria("Jazz", "Miles", "Nope", "So What", 1),
+         {0, 1}},
         {"browse: genre only", Criteria("jazz", "Nobody", "", "", 1), {0, 1, 2}},
         {"browse: empty genre gives all", Criteria("", "Miles", "Blue", "So What", 1), kAll},
         {"browse: unknown genre gives all", Criteria("Pop", "Miles", "", "", 1), kAll},
@@ -118,7 +120,8 @@ TEST_F(Builders, EachMethodBuildsItsList) {
         {"method 0 is none", Criteria("Jazz", "Miles", "", "", 0), kAll},
         {"method 5 is none", Criteria("Rock", "", "", "", 5), kAll},
     };
-    for (const Case& c : cases) EXPECT_EQ(Build(c.criteria), c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(Build(c.criteria), c.expected) << c.name;
 }
 
 TEST_F(Builders, BrowseFillsTheNestedHitLists) {

@@ -71,7 +71,8 @@ class ControlThread : public ::testing::Test {
     }
     void TearDown() override {
         OpenTextSearchGate();
-        ASSERT_TRUE(ReturnsWithin([&] { CleanUpZoetropica(&host.data(), &host.data().movieFolderRef); }, 20s));
+        ASSERT_TRUE(ReturnsWithin(
+            [&] { CleanUpZoetropica(&host.data(), &host.data().movieFolderRef); }, 20s));
     }
     InProcessHost host;
     std::string folder;
@@ -97,7 +98,8 @@ TEST_F(ControlThread, TheRingTurnsAsBuildsStartCompleteAndStop) {
     EXPECT_EQ(SlotInUse(), 1);
     MovieStream* inUse[3];
     pthread_mutex_lock(&gContrlMoviePlayListLock); // slots are written by the build thread
-    for (int i = 0; i < 3; ++i) inUse[i] = gRingBufMovieStore[1].movStreamArray[i];
+    for (int i = 0; i < 3; ++i)
+        inUse[i] = gRingBufMovieStore[1].movStreamArray[i];
     pthread_mutex_unlock(&gContrlMoviePlayListLock);
 
     // A new song: slot 0 is being filled while slot 1 stays in use.
@@ -134,7 +136,8 @@ TEST_F(ControlThread, TheRingTurnsAsBuildsStartCompleteAndStop) {
 
     // The slot in use was never written while others were built.
     pthread_mutex_lock(&gContrlMoviePlayListLock);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(gRingBufMovieStore[1].movStreamArray[i], inUse[i]);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(gRingBufMovieStore[1].movStreamArray[i], inUse[i]);
     pthread_mutex_unlock(&gContrlMoviePlayListLock);
     // Only completed builds printed their line.
     EXPECT_EQ(host.CountConsoleLines("DONE_BUILD_MOVIE_PLAY_LIST"), 2);
@@ -174,7 +177,8 @@ TEST_F(ControlThread, CleanUpWhileBuildingCancelsAndReturnsAfterTheThreadEnds) {
     CloseTextSearchGate();
     InitZoetropica(&host.data(), &host.data().movieFolderRef, &browse);
     ASSERT_TRUE(WaitForBuildAtGate());
-    ASSERT_TRUE(ReturnsWithin([&] { CleanUpZoetropica(&host.data(), &host.data().movieFolderRef); }, 20s));
+    ASSERT_TRUE(
+        ReturnsWithin([&] { CleanUpZoetropica(&host.data(), &host.data().movieFolderRef); }, 20s));
     EXPECT_EQ(host.CountConsoleLines("CLEANUP_BUILD_MOVIE_PLAY_LIST"), 1);
     EXPECT_EQ(host.CountConsoleLines("DONE_BUILD_MOVIE_PLAY_LIST"), 0);
     EXPECT_EQ(gCurMovieStore->StoredNumber, 0u);
@@ -183,7 +187,8 @@ TEST_F(ControlThread, CleanUpWhileBuildingCancelsAndReturnsAfterTheThreadEnds) {
 TEST_F(ControlThread, CleanUpPostedBeforeTheThreadFirstWaitsIsNotLost) {
     for (int i = 0; i < 50; ++i) {
         InitZoetropica(&host.data(), &host.data().movieFolderRef, &browse);
-        ASSERT_TRUE(ReturnsWithin([&] { CleanUpZoetropica(&host.data(), &host.data().movieFolderRef); }, 20s))
+        ASSERT_TRUE(ReturnsWithin(
+            [&] { CleanUpZoetropica(&host.data(), &host.data().movieFolderRef); }, 20s))
             << "round " << i;
     }
     EXPECT_EQ(host.CountConsoleLines("CLEANUP_BUILD_MOVIE_PLAY_LIST"), 50);
@@ -206,7 +211,8 @@ TEST(ControlThreadWithoutMovies, RequestsPostNothingAndCleanUpStillEnds) {
     ASSERT_TRUE(host.WaitForConsoleLine("Builded Play List Num 0"));
     SendStartToCntrlPlayMovieList(&host.data().trackInfo);
     SendStopToCntrlPlayMovieList();
-    ASSERT_TRUE(ReturnsWithin([&] { CleanUpZoetropica(&host.data(), &host.data().movieFolderRef); }, 20s));
+    ASSERT_TRUE(
+        ReturnsWithin([&] { CleanUpZoetropica(&host.data(), &host.data().movieFolderRef); }, 20s));
     EXPECT_EQ(host.CountConsoleLines("START_BUILD_MOVIE_PLAY_LIST"), 0);
     EXPECT_EQ(host.CountConsoleLines("STOP_BUILD_MOVIE_PLAY_LIST"), 0);
     EXPECT_EQ(host.CountConsoleLines("CLEANUP_BUILD_MOVIE_PLAY_LIST"), 1);

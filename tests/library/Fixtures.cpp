@@ -16,7 +16,10 @@ static const fs::path& RunFolder() {
     static const fs::path folder = [] {
         char pattern[] = "/tmp/zt-fixtures-XXXXXX";
         if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-        std::atexit([] { std::error_code ignored; fs::remove_all(RunFolder(), ignored); });
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(RunFolder(), ignored);
+        });
         return fs::path(pattern);
     }();
     return folder;
@@ -37,7 +40,8 @@ void MakeMovie(const std::string& path, const std::vector<std::string>& argument
     std::string command = "'" ZT_MOVIEMAKER "'";
     for (const auto& argument : arguments) {
         std::string quoted;
-        for (char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        for (char c : argument)
+            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
         command += " '" + quoted + "'";
     }
     Run(command + " '" + path + "' >/dev/null");

@@ -16,8 +16,12 @@ void CloseTextSearchGate() {
     waiting = 0;
     gateOpen = false;
 }
-void OpenTextSearchGate() { gateOpen = true; }
-int SearchesWaitingAtGate() { return waiting; }
+void OpenTextSearchGate() {
+    gateOpen = true;
+}
+int SearchesWaitingAtGate() {
+    return waiting;
+}
 
 } // namespace zt::test
 

@@ -50,8 +50,10 @@ TEST(MovieStream, EachKindOfFileOpensAsItShould) {
     const Case cases[] = {
         {"picture.mp4", {}, noErr, 0},
         {"text.mp4", {"--sample", "0:1:Jazz"}, noErr, 1},
-        {"two-texts.mkv", {"--text-track", "srt", "--sample", "0:1:a", "--text-track", "ass",
-                           "--sample", "0:1:b"}, noErr, 2},
+        {"two-texts.mkv",
+         {"--text-track", "srt", "--sample", "0:1:a", "--text-track", "ass", "--sample", "0:1:b"},
+         noErr,
+         2},
         {"with-sound.mp4", {"--sound", "--sample", "0:1:x"}, noErr, 1},
         {"program.mpg", {"--kind", "mpeg-ps"}, noErr, 0},
         {"sound.m4a", {"--kind", "sound"}, fnOpnErr, 0},
@@ -101,7 +103,8 @@ TEST(MovieStream, UnreadableFilesGiveTheOpenErrorAndLeaveNothingOpen) {
         int before = OpenDescriptors();
         Opened opened = Open(folder + "/" + name);
         EXPECT_NE(opened.err, noErr) << name;
-        EXPECT_NE(opened.err, fnOpnErr) << name << ": an unreadable file is not a movie without pictures";
+        EXPECT_NE(opened.err, fnOpnErr)
+            << name << ": an unreadable file is not a movie without pictures";
         EXPECT_EQ(opened.stream.gMovie, nullptr) << name;
         EXPECT_EQ(OpenDescriptors(), before) << name;
     }

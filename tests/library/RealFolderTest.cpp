@@ -30,7 +30,8 @@ class RealFolder : public ::testing::Test {
     static std::string MakeFolder() {
         std::string folder = MakeCopiesFolder(40);
         fs::rename(folder + "/m0003.mp4", folder + "/Quiet_Ones - Lullaby.mp4");
-        std::ofstream(folder + "/m0007.en.srt") << "1\n00:00:00,500 --> 00:00:01,000\nThunder Road\n\n";
+        std::ofstream(folder + "/m0007.en.srt")
+            << "1\n00:00:00,500 --> 00:00:01,000\nThunder Road\n\n";
         return folder;
     }
 };
@@ -61,7 +62,8 @@ TEST_F(RealFolder, TheClassicChoiceOfTextFindsOnlyTextTracks) {
     criteria.searchMethod = kSearchMethodOr;
     SetSong(host.data().trackInfo, "Rock", "Quiet Ones", "Anthems", "Thunder Road");
     InitZoetropica(&host.data(), &host.data().movieFolderRef, &criteria);
-    ASSERT_TRUE(host.WaitForConsoleLine("Builded Play List Num 40")) << "nothing matches: all movies";
+    ASSERT_TRUE(host.WaitForConsoleLine("Builded Play List Num 40"))
+        << "nothing matches: all movies";
     CleanUpZoetropica(&host.data(), &host.data().movieFolderRef);
 }
 

@@ -30,7 +30,8 @@ class BackgroundText : public ::testing::Test {
         for (int i = 0; i < n; ++i) {
             std::string name = folder + "/clip" + std::to_string(i);
             fs::copy_file(movie, name + ".mp4");
-            std::ofstream(name + ".srt") << "1\n00:00:00,500 --> 00:00:01,000\nWords of " << i << "\n\n";
+            std::ofstream(name + ".srt")
+                << "1\n00:00:00,500 --> 00:00:01,000\nWords of " << i << "\n\n";
         }
         return folder;
     }
@@ -40,7 +41,8 @@ TEST_F(BackgroundText, EveryOpenedMovieIsReadOnceAndSearchesAgreeMeanwhile) {
     std::string folder = Folder(12);
     unsigned before = TextMoviesReadSoFar();
     std::vector<MoviePtr> movies;
-    for (int i = 0; i < 12; ++i) movies.push_back(OpenMovieOrFail(folder + "/clip" + std::to_string(i) + ".mp4"));
+    for (int i = 0; i < 12; ++i)
+        movies.push_back(OpenMovieOrFail(folder + "/clip" + std::to_string(i) + ".mp4"));
     // Searching while the reader works: the search reads or waits, never sees half.
     for (int i = 11; i >= 0; --i) {
         std::string words = "words of " + std::to_string(i);
@@ -57,7 +59,8 @@ TEST_F(BackgroundText, EveryOpenedMovieIsReadOnceAndSearchesAgreeMeanwhile) {
 TEST_F(BackgroundText, DisposedMoviesLeaveNothingWaiting) {
     std::string folder = Folder(30);
     unsigned before = TextMoviesReadSoFar();
-    for (int i = 0; i < 30; ++i) OpenMovieOrFail(folder + "/clip" + std::to_string(i) + ".mp4").reset();
+    for (int i = 0; i < 30; ++i)
+        OpenMovieOrFail(folder + "/clip" + std::to_string(i) + ".mp4").reset();
     ASSERT_TRUE(WaitForTextReading(std::chrono::seconds(30)));
     EXPECT_FALSE(TextReadingProgress());
     EXPECT_LE(TextMoviesReadSoFar() - before, 30u);

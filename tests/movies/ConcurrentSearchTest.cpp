@@ -10,14 +10,17 @@ namespace {
 // The build thread searches movies while the host's thread plays and re-targets
 // the same movies; the first search of each movie loads its text meanwhile.
 TEST(ConcurrentSearch, SearchingWhilePlayingAndReTargetingTheSameMovies) {
-    std::string path = Fixture("busy.mp4", "--pattern --duration 2 --size 64x48 --sample 0:1:Jazz --sample 1:2:Rock");
+    std::string path = Fixture(
+        "busy.mp4", "--pattern --duration 2 --size 64x48 --sample 0:1:Jazz --sample 1:2:Rock");
     std::vector<MoviePtr> movies;
-    for (int i = 0; i < 4; ++i) movies.push_back(OpenMovieOrFail(path));
+    for (int i = 0; i < 4; ++i)
+        movies.push_back(OpenMovieOrFail(path));
 
     std::vector<UInt32> pixels(80 * 60);
     Rect bounds{0, 0, 60, 80};
     CGrafPtr port = NewPortOnPixels(reinterpret_cast<Ptr>(pixels.data()), 80 * 4, &bounds);
-    for (MoviePtr& m : movies) SetMovieGWorld(m.get(), port, nullptr);
+    for (MoviePtr& m : movies)
+        SetMovieGWorld(m.get(), port, nullptr);
 
     std::atomic<int> found{0};
     std::thread build([&] {
@@ -32,7 +35,8 @@ TEST(ConcurrentSearch, SearchingWhilePlayingAndReTargetingTheSameMovies) {
     StartMovie(movies[0].get());
     while (std::chrono::steady_clock::now() < end) {
         Rect box{0, 0, SInt16(30 + frame % 30), SInt16(40 + frame % 40)};
-        for (MoviePtr& m : movies) SetMovieBox(m.get(), &box);
+        for (MoviePtr& m : movies)
+            SetMovieBox(m.get(), &box);
         MoviesTask(movies[0].get(), 0);
         if (frame % 10 == 0) {
             StopMovie(movies[0].get());

@@ -11,7 +11,9 @@ namespace {
 
 using movies::PictureFit;
 
-bool IsMixed(UInt32 p) { return (p >> 16 & 0xFF) > 50 && (p & 0xFF) > 50 && (p >> 16 & 0xFF) < 220 && (p & 0xFF) < 220; }
+bool IsMixed(UInt32 p) {
+    return (p >> 16 & 0xFF) > 50 && (p & 0xFF) > 50 && (p >> 16 & 0xFF) < 220 && (p & 0xFF) < 220;
+}
 
 TEST(Dissolve, TheOldPictureGivesWayToTheNewOneInsideThePortOnly) {
     const std::string red = Fixture("red-long.mp4", "--color red --duration 5 --size 32x24");
@@ -27,28 +29,35 @@ TEST(Dissolve, TheOldPictureGivesWayToTheNewOneInsideThePortOnly) {
         SetMovieBox(m, &box);
     }
     StartMovie(first.get());
-    ASSERT_TRUE(PlayUntil(first.get(), [&] { return IsReddish(port.At(20, 10)); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(PlayUntil(
+        first.get(), [&] { return IsReddish(port.At(20, 10)); }, std::chrono::seconds(5)));
     StopMovie(first.get());
 
     StartMovie(second.get());
     auto start = Clock::now();
     int mixed = 0;
     bool outsideTouched = false;
-    ASSERT_TRUE(PlayUntil(second.get(), [&] {
-        UInt32 p = port.At(20, 10);
-        mixed += IsMixed(p);
-        for (int v = 0; v < 30; ++v)
-            for (int h = 0; h < 10; ++h) outsideTouched |= port.At(h, v) != PixelPort::kBackground;
-        for (int h = 10; h < 40; ++h) outsideTouched |= port.At(h, 29) != PixelPort::kBackground;
-        return IsBluish(p);
-    }, std::chrono::seconds(5)));
+    ASSERT_TRUE(PlayUntil(
+        second.get(),
+        [&] {
+            UInt32 p = port.At(20, 10);
+            mixed += IsMixed(p);
+            for (int v = 0; v < 30; ++v)
+                for (int h = 0; h < 10; ++h)
+                    outsideTouched |= port.At(h, v) != PixelPort::kBackground;
+            for (int h = 10; h < 40; ++h)
+                outsideTouched |= port.At(h, 29) != PixelPort::kBackground;
+            return IsBluish(p);
+        },
+        std::chrono::seconds(5)));
     EXPECT_GE(mixed, 3) << "the pictures were not mixed on the way";
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_FALSE(outsideTouched);
     EXPECT_TRUE(port.GuardIntact());
     // After the dissolve the new movie alone is there, everywhere in the box.
-    PlayUntil(second.get(), [&] { return Clock::now() - start > std::chrono::milliseconds(700); },
-              std::chrono::seconds(2));
+    PlayUntil(
+        second.get(), [&] { return Clock::now() - start > std::chrono::milliseconds(700); },
+        std::chrono::seconds(2));
     EXPECT_TRUE(IsBluish(port.At(20, 10)));
     EXPECT_TRUE(IsBluish(port.At(10, 0)));
     EXPECT_TRUE(IsBluish(port.At(39, 25)));
@@ -79,17 +88,22 @@ TEST(Dissolve, CutsWhenThereIsNothingToDissolveFrom) {
         SetMovieGWorld(first.get(), port.port(), nullptr);
         SetMovieBox(first.get(), &box);
         StartMovie(first.get());
-        ASSERT_TRUE(PlayUntil(first.get(), [&] { return IsReddish(port.At(20, 10)); }, std::chrono::seconds(5)));
+        ASSERT_TRUE(PlayUntil(
+            first.get(), [&] { return IsReddish(port.At(20, 10)); }, std::chrono::seconds(5)));
         StopMovie(first.get());
         SetMovieGWorld(next, port.port(), nullptr);
         SetMovieBox(next, &c.secondBox);
         GoToBeginningOfMovie(next);
         StartMovie(next);
         int mixed = 0;
-        EXPECT_TRUE(PlayUntil(next, [&] {
-            mixed += IsMixed(port.At(20, 10));
-            return GetMovieShownFrameTime(next) >= 300;
-        }, std::chrono::seconds(5))) << c.name;
+        EXPECT_TRUE(PlayUntil(
+            next,
+            [&] {
+                mixed += IsMixed(port.At(20, 10));
+                return GetMovieShownFrameTime(next) >= 300;
+            },
+            std::chrono::seconds(5)))
+            << c.name;
         EXPECT_EQ(mixed, 0) << c.name;
         StopMovie(next);
     }

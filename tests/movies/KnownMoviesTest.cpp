@@ -63,20 +63,23 @@ TEST(KnownMovies, AMovieMetBeforeOpensFromWhatItsHeaderSaidUntilItChanges) {
 TEST(KnownMovies, AFolderLearntBeforehandOpensWithoutFFmpeg) {
     std::string folder = ScratchFolder();
     for (const char* name : {"a.mp4", "b.mp4", "c.mkv"})
-        fs::copy_file(Fixture("words-and-picture.mp4", "--sample 0:1:'Own Words'"), folder + "/" + name);
+        fs::copy_file(Fixture("words-and-picture.mp4", "--sample 0:1:'Own Words'"),
+                      folder + "/" + name);
     std::ofstream(folder + "/notes.txt") << "not a movie\n";
     FSRef ref{};
     ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(folder.c_str()), &ref, nullptr), noErr);
     zt::movies::FolderLearner learner(ref);
     EXPECT_EQ(learner.total(), 4u);
-    EXPECT_FALSE(learner.Step(std::chrono::microseconds(0))) << "one item a step at least, until the time is up";
+    EXPECT_FALSE(learner.Step(std::chrono::microseconds(0)))
+        << "one item a step at least, until the time is up";
     EXPECT_EQ(learner.done(), 1u);
     while (!learner.Step(std::chrono::milliseconds(10))) {
     }
     EXPECT_EQ(learner.done(), 4u);
     for (const char* name : {"a.mp4", "b.mp4", "c.mkv"}) {
         SpoilKeepingSizeAndTime(folder + "/" + name);
-        EXPECT_NE(OpenMovieOrFail(folder + "/" + name), nullptr) << name << " was learnt: FFmpeg never sees it again";
+        EXPECT_NE(OpenMovieOrFail(folder + "/" + name), nullptr)
+            << name << " was learnt: FFmpeg never sees it again";
     }
 }
 

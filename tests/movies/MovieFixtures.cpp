@@ -47,7 +47,8 @@ class PrivateFolders : public ::testing::Environment {
 int CountEntries(const char* folder) {
     int count = 0;
     if (DIR* dir = opendir(folder)) {
-        while (readdir(dir) != nullptr) ++count;
+        while (readdir(dir) != nullptr)
+            ++count;
         closedir(dir);
     }
     return count;
@@ -62,11 +63,12 @@ std::string MadeFixture(const std::string& name, const std::string& command) {
     fs::path path = folder / name;
     if (fs::exists(path)) return path.string();
     fs::create_directories(folder);
-    // Made under a name of this process, then renamed: other test processes see all of it or nothing.
-    // The partial name keeps the extension, which tells ffmpeg the container.
+    // Made under a name of this process, then renamed: other test processes see all of it or
+    // nothing. The partial name keeps the extension, which tells ffmpeg the container.
     fs::path partial = folder / (".partial-" + std::to_string(getpid()) + "-" + name);
     std::string full = command + " '" + partial.string() + "'";
-    if (std::system(full.c_str()) != 0) throw std::runtime_error("making a fixture failed: " + full);
+    if (std::system(full.c_str()) != 0)
+        throw std::runtime_error("making a fixture failed: " + full);
     fs::rename(partial, path);
     return path.string();
 }
@@ -87,8 +89,12 @@ std::string ScratchFolder() {
     return folder.string();
 }
 
-int OpenDescriptorCount() { return CountEntries("/proc/self/fd"); }
-int ThreadCount() { return CountEntries("/proc/self/task"); }
+int OpenDescriptorCount() {
+    return CountEntries("/proc/self/fd");
+}
+int ThreadCount() {
+    return CountEntries("/proc/self/task");
+}
 
 FSSpec SpecOf(const std::string& path) {
     FSRef ref{};
@@ -130,7 +136,8 @@ std::vector<OSType> MediaTypes(Movie movie) {
     std::vector<OSType> types;
     for (SInt32 i = 1; i <= GetMovieTrackCount(movie); ++i) {
         OSType type = 0;
-        GetMediaHandlerDescription(GetTrackMedia(GetMovieIndTrack(movie, i)), &type, nullptr, nullptr);
+        GetMediaHandlerDescription(GetTrackMedia(GetMovieIndTrack(movie, i)), &type, nullptr,
+                                   nullptr);
         types.push_back(type);
     }
     return types;
@@ -140,12 +147,13 @@ std::string TypeName(OSType type) {
     return {char(type >> 24), char(type >> 16), char(type >> 8), char(type)};
 }
 
-Found Search(Movie movie, SInt32 trackIndex, const std::string& keyword, SInt16 flags, TimeValue start) {
+Found Search(Movie movie, SInt32 trackIndex, const std::string& keyword, SInt16 flags,
+             TimeValue start) {
     Found found;
     MediaHandler handler = GetMediaHandler(GetTrackMedia(GetMovieIndTrack(movie, trackIndex)));
     std::string text = keyword;
-    found.result = TextMediaFindNextText(handler, text.data(), SInt32(text.size()), flags, start, &found.time,
-                                         &found.duration, &found.offset);
+    found.result = TextMediaFindNextText(handler, text.data(), SInt32(text.size()), flags, start,
+                                         &found.time, &found.duration, &found.offset);
     return found;
 }
 

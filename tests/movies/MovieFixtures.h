@@ -49,7 +49,7 @@ struct Found {
     SInt32 offset = 0;
     ComponentResult result = 0;
 };
-Found Search(Movie movie, SInt32 trackIndex, const std::string& keyword, SInt16 flags = findTextEdgeOK,
-             TimeValue start = 0);
+Found Search(Movie movie, SInt32 trackIndex, const std::string& keyword,
+             SInt16 flags = findTextEdgeOK, TimeValue start = 0);
 
 } // namespace zt::test

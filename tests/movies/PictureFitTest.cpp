@@ -11,8 +11,8 @@
 
 namespace zt::movies {
 void PrintTo(const PicturePlacement& p, std::ostream* os) {
-    *os << "at " << p.left << "," << p.top << " " << p.width << "x" << p.height << ", crop " << p.cropLeft << ","
-        << p.cropTop << " " << p.cropWidth << "x" << p.cropHeight;
+    *os << "at " << p.left << "," << p.top << " " << p.width << "x" << p.height << ", crop "
+        << p.cropLeft << "," << p.cropTop << " " << p.cropWidth << "x" << p.cropHeight;
 }
 } // namespace zt::movies
 
@@ -48,7 +48,11 @@ TEST(PicturePlacement, EveryFitOfWideTallAndSquarePicturesInWideTallAndSquareBox
         {"fit tall in square", PictureFit::fit, kTall, kSquareBox, {12, 0, 25, 50, 0, 0, 32, 64}},
         {"fit square in wide", PictureFit::fit, kSquare, kWideBox, {10, 0, 40, 40, 0, 0, 48, 48}},
         {"fit square in tall", PictureFit::fit, kSquare, kTallBox, {0, 10, 40, 40, 0, 0, 48, 48}},
-        {"fit square in square", PictureFit::fit, kSquare, kSquareBox, {0, 0, 50, 50, 0, 0, 48, 48}},
+        {"fit square in square",
+         PictureFit::fit,
+         kSquare,
+         kSquareBox,
+         {0, 0, 50, 50, 0, 0, 48, 48}},
         // fill: the whole box, the overflow cut off evenly (even offsets).
         {"fill wide in wide", PictureFit::fill, kWide, kWideBox, {0, 0, 60, 40, 8, 0, 48, 32}},
         {"fill wide in tall", PictureFit::fill, kWide, kTallBox, {0, 0, 40, 60, 20, 0, 21, 32}},
@@ -58,14 +62,32 @@ TEST(PicturePlacement, EveryFitOfWideTallAndSquarePicturesInWideTallAndSquareBox
         {"fill tall in square", PictureFit::fill, kTall, kSquareBox, {0, 0, 50, 50, 0, 16, 32, 32}},
         {"fill square in wide", PictureFit::fill, kSquare, kWideBox, {0, 0, 60, 40, 0, 8, 48, 32}},
         {"fill square in tall", PictureFit::fill, kSquare, kTallBox, {0, 0, 40, 60, 8, 0, 32, 48}},
-        {"fill square in square", PictureFit::fill, kSquare, kSquareBox, {0, 0, 50, 50, 0, 0, 48, 48}},
+        {"fill square in square",
+         PictureFit::fill,
+         kSquare,
+         kSquareBox,
+         {0, 0, 50, 50, 0, 0, 48, 48}},
         // stretch: the whole picture into the whole box, whatever the shapes.
-        {"stretch wide in tall", PictureFit::stretch, kWide, kTallBox, {0, 0, 40, 60, 0, 0, 64, 32}},
-        {"stretch tall in wide", PictureFit::stretch, kTall, kWideBox, {0, 0, 60, 40, 0, 0, 32, 64}},
-        {"stretch square in square", PictureFit::stretch, kSquare, kSquareBox, {0, 0, 50, 50, 0, 0, 48, 48}},
+        {"stretch wide in tall",
+         PictureFit::stretch,
+         kWide,
+         kTallBox,
+         {0, 0, 40, 60, 0, 0, 64, 32}},
+        {"stretch tall in wide",
+         PictureFit::stretch,
+         kTall,
+         kWideBox,
+         {0, 0, 60, 40, 0, 0, 32, 64}},
+        {"stretch square in square",
+         PictureFit::stretch,
+         kSquare,
+         kSquareBox,
+         {0, 0, 50, 50, 0, 0, 48, 48}},
     };
     for (const PlacementCase& c : cases)
-        EXPECT_EQ(PlacePicture(c.fit, c.source.width, c.source.height, 1.0, c.box.width, c.box.height), c.expected)
+        EXPECT_EQ(
+            PlacePicture(c.fit, c.source.width, c.source.height, 1.0, c.box.width, c.box.height),
+            c.expected)
             << c.name;
 }
 
@@ -80,12 +102,40 @@ TEST(PicturePlacement, PixelShapeOddSizesAndEmptyInputs) {
     };
     const Case cases[] = {
         // A PAL 16:9 picture stored as 720 x 576 with wide pixels fills a 16:9 box.
-        {"anamorphic fit", PictureFit::fit, 720, 576, 64.0 / 45.0, 1920, 1080, {0, 0, 1920, 1080, 0, 0, 720, 576}},
-        {"anamorphic fill", PictureFit::fill, 720, 576, 64.0 / 45.0, 1920, 1080, {0, 0, 1920, 1080, 0, 0, 720, 576}},
+        {"anamorphic fit",
+         PictureFit::fit,
+         720,
+         576,
+         64.0 / 45.0,
+         1920,
+         1080,
+         {0, 0, 1920, 1080, 0, 0, 720, 576}},
+        {"anamorphic fill",
+         PictureFit::fill,
+         720,
+         576,
+         64.0 / 45.0,
+         1920,
+         1080,
+         {0, 0, 1920, 1080, 0, 0, 720, 576}},
         // 4:3 into 16:9: pillar bars of 240 pixels.
-        {"4:3 in 16:9", PictureFit::fit, 640, 480, 1.0, 1920, 1080, {240, 0, 1440, 1080, 0, 0, 640, 480}},
+        {"4:3 in 16:9",
+         PictureFit::fit,
+         640,
+         480,
+         1.0,
+         1920,
+         1080,
+         {240, 0, 1440, 1080, 0, 0, 640, 480}},
         // An unknown pixel shape counts as square.
-        {"unknown pixel shape", PictureFit::fit, 640, 480, 0.0, 1920, 1080, {240, 0, 1440, 1080, 0, 0, 640, 480}},
+        {"unknown pixel shape",
+         PictureFit::fit,
+         640,
+         480,
+         0.0,
+         1920,
+         1080,
+         {240, 0, 1440, 1080, 0, 0, 640, 480}},
         // A sliver still gets a pixel, never less.
         {"sliver fit", PictureFit::fit, 2, 4000, 1.0, 100, 10, {49, 0, 1, 10, 0, 0, 2, 4000}},
         {"sliver fill", PictureFit::fill, 4000, 2, 1.0, 10, 100, {0, 0, 10, 100, 1998, 0, 1, 2}},
@@ -93,12 +143,15 @@ TEST(PicturePlacement, PixelShapeOddSizesAndEmptyInputs) {
         {"empty picture", PictureFit::fill, 0, 48, 1.0, 50, 50, {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PlacePicture(c.fit, c.sourceWidth, c.sourceHeight, c.pixelAspect, c.boxWidth, c.boxHeight),
+        EXPECT_EQ(PlacePicture(c.fit, c.sourceWidth, c.sourceHeight, c.pixelAspect, c.boxWidth,
+                               c.boxHeight),
                   c.expected)
             << c.name;
 }
 
-bool IsBlack(UInt32 p) { return p == 0; }
+bool IsBlack(UInt32 p) {
+    return p == 0;
+}
 
 // Plays the movie into the port at the box until its first picture is there
 // (the pixel at `probe` takes the colour) and stops it.
@@ -108,24 +161,27 @@ void ShowFirstPicture(Movie movie, PixelPort& port, const Rect& box, int probeH,
     SetMovieBox(movie, &box);
     GoToBeginningOfMovie(movie);
     StartMovie(movie);
-    EXPECT_TRUE(PlayUntil(movie, [&] { return colour(port.At(probeH, probeV)); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(PlayUntil(
+        movie, [&] { return colour(port.At(probeH, probeV)); }, std::chrono::seconds(5)));
     StopMovie(movie);
 }
 
 // Every pixel of the port: the picture's colour inside the placement, black
 // in the rest of the box, the background outside it; the guard intact.
 void ExpectBoxPainted(const PixelPort& port, int portWidth, int portHeight, const Rect& box,
-                      const PicturePlacement& place, bool (*colour)(UInt32), const std::string& label) {
+                      const PicturePlacement& place, bool (*colour)(UInt32),
+                      const std::string& label) {
     int wrong = 0;
     for (int v = 0; v < portHeight; ++v)
         for (int h = 0; h < portWidth; ++h) {
             UInt32 p = port.At(h, v);
             bool inBox = v >= box.top && v < box.bottom && h >= box.left && h < box.right;
             int x = h - box.left, y = v - box.top;
-            bool inPicture = inBox && x >= place.left && x < place.left + place.width && y >= place.top &&
-                             y < place.top + place.height;
+            bool inPicture = inBox && x >= place.left && x < place.left + place.width &&
+                             y >= place.top && y < place.top + place.height;
             bool ok = inPicture ? colour(p) : inBox ? IsBlack(p) : p == PixelPort::kBackground;
-            if (!ok && wrong++ < 3) ADD_FAILURE() << label << ": pixel " << h << "," << v << " " << std::hex << p;
+            if (!ok && wrong++ < 3)
+                ADD_FAILURE() << label << ": pixel " << h << "," << v << " " << std::hex << p;
         }
     EXPECT_EQ(wrong, 0) << label;
     EXPECT_TRUE(port.GuardIntact()) << label;
@@ -141,8 +197,10 @@ TEST(PictureFit, PicturesKeepTheirShapeInTheirBoxWithBlackBars) {
         Size source;
     };
     const Case cases[] = {
-        {"fit wide", PictureFit::fit, wide, kWide},       {"fit tall", PictureFit::fit, tall, kTall},
-        {"fill wide", PictureFit::fill, wide, kWide},     {"fill tall", PictureFit::fill, tall, kTall},
+        {"fit wide", PictureFit::fit, wide, kWide},
+        {"fit tall", PictureFit::fit, tall, kTall},
+        {"fill wide", PictureFit::fill, wide, kWide},
+        {"fill tall", PictureFit::fill, tall, kTall},
         {"stretch tall", PictureFit::stretch, tall, kTall},
     };
     const Rect box{5, 8, 45, 68}; // 60 x 40 in a 76 x 50 port
@@ -152,7 +210,8 @@ TEST(PictureFit, PicturesKeepTheirShapeInTheirBoxWithBlackBars) {
         MoviePtr movie = OpenMovieOrFail(c.path);
         ASSERT_NE(movie, nullptr);
         ShowFirstPicture(movie.get(), port, box, 8 + 30, 5 + 20, IsReddish);
-        ExpectBoxPainted(port, 76, 50, box, PlacePicture(c.fit, c.source.width, c.source.height, 1.0, 60, 40),
+        ExpectBoxPainted(port, 76, 50, box,
+                         PlacePicture(c.fit, c.source.width, c.source.height, 1.0, 60, 40),
                          IsReddish, c.name);
     }
 }
@@ -174,10 +233,12 @@ TEST(PictureFit, NothingOfAnEarlierMovieStaysInTheBars) {
         StartMovie(second.get());
         // Once the wide picture alone is there (after any dissolve), the bars
         // above and below it are black: no red of the tall one left.
-        EXPECT_TRUE(PlayUntil(second.get(), [&] { return IsBluish(port.At(30, 20)) && IsBlack(port.At(30, 2)); },
-                              std::chrono::seconds(5)))
+        EXPECT_TRUE(PlayUntil(
+            second.get(), [&] { return IsBluish(port.At(30, 20)) && IsBlack(port.At(30, 2)); },
+            std::chrono::seconds(5)))
             << label;
-        ExpectBoxPainted(port, 60, 40, box, PlacePicture(PictureFit::fit, 64, 32, 1.0, 60, 40), IsBluish, label);
+        ExpectBoxPainted(port, 60, 40, box, PlacePicture(PictureFit::fit, 64, 32, 1.0, 60, 40),
+                         IsBluish, label);
     }
 }
 

@@ -14,8 +14,9 @@ namespace {
 
 bool WritePng(const std::vector<UInt32>& pixels, int width, int height, const std::string& path) {
     std::vector<UInt32> copy = pixels; // cairo wants its own stride; x-8-8-8 is RGB24 as it stands
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(copy.data()), CAIRO_FORMAT_RGB24, width, height, width * 4);
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(copy.data()),
+                                            CAIRO_FORMAT_RGB24, width, height, width * 4);
     bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     return ok;
@@ -24,7 +25,8 @@ bool WritePng(const std::vector<UInt32>& pixels, int width, int height, const st
 TEST(PlaybackSnapshot, AFourByThreeMovieInASixteenByNineBoxAndHalfwayThroughADissolve) {
     const std::string pattern =
         Fixture("pattern-4x3.mp4", "--pattern --duration 4 --size 320x240 --codec h264 --rate 30");
-    const std::string next = Fixture("orange-4x3.mp4", "--color orange --duration 4 --size 320x240 --rate 30");
+    const std::string next =
+        Fixture("orange-4x3.mp4", "--color orange --duration 4 --size 320x240 --rate 30");
     ScopedPlaybackOptions options({movies::PictureFit::fit, 1.0, false});
     const int width = 480, height = 270;
     std::vector<UInt32> pixels(size_t(width) * height, 0x00808080);
@@ -38,8 +40,9 @@ TEST(PlaybackSnapshot, AFourByThreeMovieInASixteenByNineBoxAndHalfwayThroughADis
         SetMovieBox(m, &bounds);
     }
     StartMovie(first.get());
-    ASSERT_TRUE(PlayUntil(first.get(), [&] { return GetMovieShownFrameTime(first.get()) >= 1000; },
-                          std::chrono::seconds(10)));
+    ASSERT_TRUE(PlayUntil(
+        first.get(), [&] { return GetMovieShownFrameTime(first.get()) >= 1000; },
+        std::chrono::seconds(10)));
     const std::string fitted = std::string(ZT_SNAPSHOT_DIR) + "/movie-4x3-in-16x9-fit.png";
     EXPECT_TRUE(WritePng(pixels, width, height, fitted));
     std::cout << "a 4:3 movie in a 16:9 box: " << fitted << std::endl;
@@ -50,8 +53,9 @@ TEST(PlaybackSnapshot, AFourByThreeMovieInASixteenByNineBoxAndHalfwayThroughADis
     StopMovie(first.get());
 
     StartMovie(second.get());
-    ASSERT_TRUE(PlayUntil(second.get(), [&] { return GetMovieShownFrameTime(second.get()) >= 500; },
-                          std::chrono::seconds(10)));
+    ASSERT_TRUE(PlayUntil(
+        second.get(), [&] { return GetMovieShownFrameTime(second.get()) >= 500; },
+        std::chrono::seconds(10)));
     const std::string halfway = std::string(ZT_SNAPSHOT_DIR) + "/movie-dissolve-halfway.png";
     EXPECT_TRUE(WritePng(pixels, width, height, halfway));
     std::cout << "halfway through the dissolve: " << halfway << std::endl;

@@ -12,9 +12,10 @@ namespace {
 
 // mov_text samples (with a gap before the second, which the muxer fills with an empty sample).
 std::string WordsMovie() {
-    return Fixture("words.mp4",
-                   "--duration 3 --sample 0:0.5:'late JAZZ night' --sample 1.5:2:'un été <b>chaud</b>' "
-                   "--sample 2:2.5:Miles --sample 2.5:3:Davis");
+    return Fixture(
+        "words.mp4",
+        "--duration 3 --sample 0:0.5:'late JAZZ night' --sample 1.5:2:'un été <b>chaud</b>' "
+        "--sample 2:2.5:Miles --sample 2.5:3:Davis");
 }
 
 TEST(TextSearch, FindsTheKeywordAnywhereInASampleIgnoringCase) {
@@ -26,16 +27,16 @@ TEST(TextSearch, FindsTheKeywordAnywhereInASampleIgnoringCase) {
         TimeValue duration;
     };
     const Case cases[] = {
-        {"jazz", 0, 500},           // inside a sample, at time 0, other case
+        {"jazz", 0, 500}, // inside a sample, at time 0, other case
         {"LATE JAZZ NIGHT", 0, 500},
-        {"ÉTÉ", 1500, 500},         // non-ASCII case folding
+        {"ÉTÉ", 1500, 500},             // non-ASCII case folding
         {"e\u0301te\u0301", 1500, 500}, // decomposed accents
-        {"chaud", 1500, 500},       // the style box's text survives, its markup does not
+        {"chaud", 1500, 500},           // the style box's text survives, its markup does not
         {"miles", 2000, 500},
-        {"MilesDavis", -1, 0},      // never across two samples
+        {"MilesDavis", -1, 0}, // never across two samples
         {"Miles Davis", -1, 0},
-        {"b", -1, 0},               // markup never matches
-        {"", -1, 0},                // the empty keyword
+        {"b", -1, 0}, // markup never matches
+        {"", -1, 0},  // the empty keyword
         {"blues", -1, 0},
     };
     for (const Case& c : cases) {
@@ -57,13 +58,15 @@ TEST(TextSearch, FlagsStartTimeAndOffsets) {
     };
     const Case cases[] = {
         {"jazz", findTextEdgeOK, 0, 0},
-        {"jazz", 0, 0, -1},                  // without the edge, the sample at the start time is skipped
-        {"jazz", findTextEdgeOK, 200, 0},    // the sample that holds the start time counts with the edge
+        {"jazz", 0, 0, -1}, // without the edge, the sample at the start time is skipped
+        {"jazz", findTextEdgeOK, 200,
+         0}, // the sample that holds the start time counts with the edge
         {"jazz", findTextEdgeOK, 600, -1},
         {"jazz", findTextEdgeOK | findTextWrapAround, 600, 0},
         {"JAZZ", findTextEdgeOK | findTextCaseSensitive, 0, 0},
         {"jazz", findTextEdgeOK | findTextCaseSensitive, 0, -1},
-        {"a", findTextEdgeOK, 1000, 1500},   // the first sample after the start time that holds an "a"
+        {"a", findTextEdgeOK, 1000,
+         1500}, // the first sample after the start time that holds an "a"
         {"davis", findTextReverseSearch | findTextEdgeOK, 2500, 2500},
         {"miles", findTextReverseSearch, 2400, 2000},
         {"davis", findTextReverseSearch, 2400, -1},
@@ -79,9 +82,10 @@ TEST(TextSearch, FlagsStartTimeAndOffsets) {
 
 TEST(TextSearch, MarkupOfEachSubtitleCodecNeverMatches) {
     MoviePtr movie = OpenMovieOrFail(Fixture(
-        "markup.mkv", "--text-track srt --sample \"0:1:<i>hello</i> <font color=\\\"red\\\">world</font>\" "
-                      "--text-track ass --sample '0:1:{\\b1}Rock{\\b0}\\Nroll, baby' "
-                      "--text-track webvtt --sample '0:1:<v Fred>fish &amp; chips'"));
+        "markup.mkv",
+        "--text-track srt --sample \"0:1:<i>hello</i> <font color=\\\"red\\\">world</font>\" "
+        "--text-track ass --sample '0:1:{\\b1}Rock{\\b0}\\Nroll, baby' "
+        "--text-track webvtt --sample '0:1:<v Fred>fish &amp; chips'"));
     ASSERT_NE(movie, nullptr);
     struct Case {
         SInt32 track;
@@ -89,12 +93,14 @@ TEST(TextSearch, MarkupOfEachSubtitleCodecNeverMatches) {
         TimeValue time;
     };
     const Case cases[] = {
-        {2, "hello world", 0}, {2, "i", -1},          {2, "font", -1},  {2, "color", -1}, {2, "red", -1},
-        {3, "rock roll", 0},   {3, "roll, baby", 0},  {3, "b1", -1},    {3, "\\N", -1},   {3, "Default", -1},
-        {4, "fish & chips", 0}, {4, "fred", -1},      {4, "amp", -1},
+        {2, "hello world", 0}, {2, "i", -1},        {2, "font", -1},        {2, "color", -1},
+        {2, "red", -1},        {3, "rock roll", 0}, {3, "roll, baby", 0},   {3, "b1", -1},
+        {3, "\\N", -1},        {3, "Default", -1},  {4, "fish & chips", 0}, {4, "fred", -1},
+        {4, "amp", -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Search(movie.get(), c.track, c.keyword).time, c.time) << "track " << c.track << ": " << c.keyword;
+        EXPECT_EQ(Search(movie.get(), c.track, c.keyword).time, c.time)
+            << "track " << c.track << ": " << c.keyword;
 }
 
 TEST(TextSearch, CallsThatFailReportNotFound) {
@@ -104,14 +110,19 @@ TEST(TextSearch, CallsThatFailReportNotFound) {
     char keyword[] = "jazz";
     // The picture track's handler is no text handler.
     MediaHandler picture = GetMediaHandler(GetTrackMedia(GetMovieIndTrack(movie.get(), 1)));
-    EXPECT_EQ(TextMediaFindNextText(picture, keyword, 4, findTextEdgeOK, 0, &time, nullptr, nullptr), paramErr);
+    EXPECT_EQ(
+        TextMediaFindNextText(picture, keyword, 4, findTextEdgeOK, 0, &time, nullptr, nullptr),
+        paramErr);
     EXPECT_EQ(time, -1);
     time = 77;
-    EXPECT_EQ(TextMediaFindNextText(nullptr, keyword, 4, findTextEdgeOK, 0, &time, nullptr, nullptr), paramErr);
+    EXPECT_EQ(
+        TextMediaFindNextText(nullptr, keyword, 4, findTextEdgeOK, 0, &time, nullptr, nullptr),
+        paramErr);
     EXPECT_EQ(time, -1);
     MediaHandler text = GetMediaHandler(GetTrackMedia(GetMovieIndTrack(movie.get(), 2)));
     time = 77;
-    EXPECT_EQ(TextMediaFindNextText(text, keyword, -1, findTextEdgeOK, 0, &time, nullptr, nullptr), paramErr);
+    EXPECT_EQ(TextMediaFindNextText(text, keyword, -1, findTextEdgeOK, 0, &time, nullptr, nullptr),
+              paramErr);
     EXPECT_EQ(time, -1);
 }
 
@@ -120,7 +131,8 @@ TEST(TextSearch, TheCacheServesASecondOpenAndFollowsChangesOfTheFile) {
     std::string path = folder + "/cached.mp4";
     std::string other = Fixture("cached-b.mp4", "--sample 0:1:bravo");
     std::filesystem::copy_file(Fixture("cached-a.mp4", "--sample 0:1:alpha"), path);
-    ASSERT_EQ(std::filesystem::file_size(path), std::filesystem::file_size(other)); // same size on purpose
+    ASSERT_EQ(std::filesystem::file_size(path),
+              std::filesystem::file_size(other)); // same size on purpose
 
     {
         MoviePtr movie = OpenMovieOrFail(path);

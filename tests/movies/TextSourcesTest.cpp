@@ -38,7 +38,8 @@ TimeValue FoundTime(Movie movie, const std::string& keyword) {
     TimeValue earliest = -1;
     for (SInt32 i = 1; i <= GetMovieTrackCount(movie); ++i) {
         OSType type = 0;
-        GetMediaHandlerDescription(GetTrackMedia(GetMovieIndTrack(movie, i)), &type, nullptr, nullptr);
+        GetMediaHandlerDescription(GetTrackMedia(GetMovieIndTrack(movie, i)), &type, nullptr,
+                                   nullptr);
         if (type != TextMediaType) continue;
         TimeValue found = Search(movie, i, keyword).time;
         if (found >= 0 && (earliest < 0 || found < earliest)) earliest = found;
@@ -58,15 +59,19 @@ class TextSources : public ::testing::Test {
         std::string folder = ScratchFolder();
         fs::copy_file(Fixture("plain.mp4", "--duration 1"), folder + "/Clip.mp4");
         WriteFile(folder + "/Clip.srt", "1\n00:00:01,000 --> 00:00:02,000\n<i>Blue</i> Monday\n\n");
-        WriteFile(folder + "/Clip.en.forced.ass",
-                  "[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\n"
-                  "Format: Name, Fontname, Fontsize\nStyle: Default,Arial,20\n\n[Events]\n"
-                  "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
-                  "Dialogue: 0,0:00:03.00,0:00:04.00,Default,,0,0,0,,{\\b1}Rock{\\b0}\\Nroll\n");
+        WriteFile(
+            folder + "/Clip.en.forced.ass",
+            "[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\n"
+            "Format: Name, Fontname, Fontsize\nStyle: Default,Arial,20\n\n[Events]\n"
+            "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+            "Dialogue: 0,0:00:03.00,0:00:04.00,Default,,0,0,0,,{\\b1}Rock{\\b0}\\Nroll\n");
         WriteFile(folder + "/Clip.fr.vtt",
-                  Utf16LittleEndianWithMark("WEBVTT\n\n00:00:05.000 --> 00:00:06.000\n<v Singer>Summer &amp; Winter\n"));
-        WriteFile(folder + "/Clip.lrc", "[ar:Bj\xF6rk]\n[ti:J\xF3ga]\n[00:07.50]Caf\xE9 del Mar\n"); // Latin-1
-        WriteFile(folder + "/Clip.Extended.srt", "1\n00:00:01,000 --> 00:00:02,000\nHidden Words\n\n");
+                  Utf16LittleEndianWithMark(
+                      "WEBVTT\n\n00:00:05.000 --> 00:00:06.000\n<v Singer>Summer &amp; Winter\n"));
+        WriteFile(folder + "/Clip.lrc",
+                  "[ar:Bj\xF6rk]\n[ti:J\xF3ga]\n[00:07.50]Caf\xE9 del Mar\n"); // Latin-1
+        WriteFile(folder + "/Clip.Extended.srt",
+                  "1\n00:00:01,000 --> 00:00:02,000\nHidden Words\n\n");
         WriteFile(folder + "/Other.srt", "1\n00:00:01,000 --> 00:00:02,000\nLonely Words\n\n");
         return folder;
     }
@@ -81,37 +86,41 @@ TEST_F(TextSources, SubtitleAndLyricsFilesBesideTheMovieAreSearchedWithTheirTime
         TimeValue time;
     };
     const Case cases[] = {
-        {"blue monday", 1000},      // SubRip, its tags gone
-        {"rock roll", 3000},        // ASS with language and flag parts: override blocks and \N gone
-        {"summer & winter", 5000},  // WebVTT in UTF-16: voice tag gone, entity read
-        {"café del mar", 7500},     // LRC in Latin-1
-        {"BJÖRK", 0},               // the LRC file's own tags
-        {"00:00", -1},              // timing lines never match
-        {"b1", -1},                 // nor markup
+        {"blue monday", 1000},     // SubRip, its tags gone
+        {"rock roll", 3000},       // ASS with language and flag parts: override blocks and \N gone
+        {"summer & winter", 5000}, // WebVTT in UTF-16: voice tag gone, entity read
+        {"café del mar", 7500},    // LRC in Latin-1
+        {"BJÖRK", 0},              // the LRC file's own tags
+        {"00:00", -1},             // timing lines never match
+        {"b1", -1},                // nor markup
         {"Dialogue", -1},
-        {"Hidden Words", -1},       // Clip.Extended.srt belongs to a movie named Clip.Extended
-        {"Lonely Words", -1},       // beside no movie
+        {"Hidden Words", -1}, // Clip.Extended.srt belongs to a movie named Clip.Extended
+        {"Lonely Words", -1}, // beside no movie
     };
-    for (const Case& c : cases) EXPECT_EQ(FoundTime(movie.get(), c.keyword), c.time) << c.keyword;
+    for (const Case& c : cases)
+        EXPECT_EQ(FoundTime(movie.get(), c.keyword), c.time) << c.keyword;
 }
 
 TEST_F(TextSources, LoneSubtitleFilesAndStillPicturesAreNoMovies) {
     std::string folder = ClipWithSidecars();
     std::string png = FfmpegFixture("cover.png", "-f lavfi -i color=c=red:s=16x16 -frames:v 1");
     std::string jpg = FfmpegFixture("cover.jpg", "-f lavfi -i color=c=red:s=16x16 -frames:v 1");
-    for (const std::string& path : {folder + "/Other.srt", folder + "/Clip.lrc", folder + "/Clip.fr.vtt", png, jpg}) {
+    for (const std::string& path :
+         {folder + "/Other.srt", folder + "/Clip.lrc", folder + "/Clip.fr.vtt", png, jpg}) {
         MoviePtr movie;
         OSErr err = OpenMovie(path, movie);
         std::vector<OSType> types = err == noErr ? MediaTypes(movie.get()) : std::vector<OSType>{};
         for (OSType type : types)
-            EXPECT_TRUE(type != VideoMediaType && type != MPEGMediaType) << path << " has a " << TypeName(type) << " track";
+            EXPECT_TRUE(type != VideoMediaType && type != MPEGMediaType)
+                << path << " has a " << TypeName(type) << " track";
     }
 }
 
 TEST_F(TextSources, TagsOfEachContainerAreSearchedAtTimeZero) {
     const std::string tags =
         "-metadata title='So What' -metadata artist='Miles Davis' -metadata album='Kind of Blue' "
-        "-metadata genre=Jazz -metadata comment='Recorded in 1959' -metadata:s:v:0 title='Take One'";
+        "-metadata genre=Jazz -metadata comment='Recorded in 1959' -metadata:s:v:0 title='Take "
+        "One'";
     const std::string picture = "-f lavfi -i color=c=blue:s=32x24:d=1:r=10 ";
     const std::string files[] = {
         FfmpegFixture("tagged.mp4", picture + "-c:v mpeg4 " + tags),
@@ -131,12 +140,14 @@ TEST_F(TextSources, TagsOfEachContainerAreSearchedAtTimeZero) {
 
 TEST_F(TextSources, ChapterTitlesAreFoundAtTheirChaptersStart) {
     std::string chapters = ScratchFolder() + "/chapters.txt";
-    WriteFile(chapters, ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\ntitle=Opening Song\n"
-                        "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2500\ntitle=So What\n"
-                        "[CHAPTER]\nTIMEBASE=1/1000\nSTART=2500\nEND=3000\ntitle=Blue in Green\n");
+    WriteFile(chapters,
+              ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\ntitle=Opening Song\n"
+              "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2500\ntitle=So What\n"
+              "[CHAPTER]\nTIMEBASE=1/1000\nSTART=2500\nEND=3000\ntitle=Blue in Green\n");
     const std::string input = "-f lavfi -i color=c=green:s=32x24:d=3:r=10 -i '" + chapters +
                               "' -map 0 -map_chapters 1 -c:v mpeg4";
-    for (const std::string& file : {FfmpegFixture("concert.mkv", input), FfmpegFixture("concert.mp4", input)}) {
+    for (const std::string& file :
+         {FfmpegFixture("concert.mkv", input), FfmpegFixture("concert.mp4", input)}) {
         MoviePtr movie = OpenMovieOrFail(file);
         ASSERT_NE(movie, nullptr);
         EXPECT_EQ(FoundTime(movie.get(), "opening"), 0) << file;
@@ -158,19 +169,20 @@ TEST_F(TextSources, TheFileNameIsTextWithUnderscoresAndDotsAsSpaces) {
 
 TEST_F(TextSources, EachSourceIsOneMoreTextTrackOnlyWhenChosen) {
     std::string folder = ClipWithSidecars();
-    fs::copy_file(Fixture("words-and-picture.mp4", "--sample 0:1:'Own Words'"), folder + "/Blue_Monday.mp4");
+    fs::copy_file(Fixture("words-and-picture.mp4", "--sample 0:1:'Own Words'"),
+                  folder + "/Blue_Monday.mp4");
     fs::copy_file(folder + "/Clip.srt", folder + "/Blue_Monday.srt");
     struct Case {
         unsigned sources;
-        size_t tracks;    // picture, its own text track, one per source
-        TimeValue own;    // "own words", in its own text track
-        TimeValue name;   // "blue monday": the name at 0, the sidecar at 1000
+        size_t tracks;  // picture, its own text track, one per source
+        TimeValue own;  // "own words", in its own text track
+        TimeValue name; // "blue monday": the name at 0, the sidecar at 1000
     };
     using namespace zt::movies;
     const Case cases[] = {
         {kTextFromTracks, 2, 0, -1}, // the classic movie: its own tracks only
         {kTextFromAll, 6, 0, 0},
-        {kTextFromFiles, 3, -1, 1000},  // its own text track is no longer searched
+        {kTextFromFiles, 3, -1, 1000}, // its own text track is no longer searched
         {kTextFromNames | kTextFromTracks, 3, 0, 0},
     };
     for (const Case& c : cases) {
@@ -194,7 +206,8 @@ TEST_F(TextSources, AChangedSubtitleFileIsReadAgainAndAnUnchangedOneIsNot) {
     struct stat before {};
     ASSERT_EQ(stat(srt.c_str(), &before), 0);
 
-    // Other words of the same length, the modification time put back: the cache still holds the old ones.
+    // Other words of the same length, the modification time put back: the cache still holds the old
+    // ones.
     WriteFile(srt, "1\n00:00:01,000 --> 00:00:02,000\n<i>Pink</i> Monday\n\n");
     timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(utimensat(AT_FDCWD, srt.c_str(), times, 0), 0);

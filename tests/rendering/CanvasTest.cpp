@@ -78,7 +78,8 @@ TEST_F(Canvas, ANewCanvasIsBlackAndOfTheRectanglesSize) {
     EXPECT_EQ((*pm)->pixelSize, 32);
     EXPECT_TRUE(SameRect((*pm)->bounds, Rect{0, 0, 240, 320}));
     for (int v = 0; v < 240; v += 7)
-        for (int h = 0; h < 320; h += 5) ASSERT_EQ(CanvasPixel(data().offscreen, h, v) & 0xFFFFFF, 0u);
+        for (int h = 0; h < 320; h += 5)
+            ASSERT_EQ(CanvasPixel(data().offscreen, h, v) & 0xFFFFFF, 0u);
 }
 
 TEST_F(Canvas, SetWindowKeepsOrRemakesTheCanvasByTheRectangle) {

@@ -91,7 +91,8 @@ std::string SubtitleFolder() {
         fs::path movies = WorkFolder() / "subtitles";
         fs::create_directories(movies);
         MakeOverture(movies);
-        MakeMovie("--color " + ColourList() + " --duration 20 --rate 10 --sample 0:1:Intro --sample 10:10.4:Anthem",
+        MakeMovie("--color " + ColourList() +
+                      " --duration 20 --rate 10 --sample 0:1:Intro --sample 10:10.4:Anthem",
                   movies / "anthem.mp4");
         return movies.string();
     }();
@@ -100,28 +101,33 @@ std::string SubtitleFolder() {
 
 // The folder whose anthem has a chapter "Anthem" from 10.0 s and no text track.
 std::string ChapterFolder() {
-    static const std::string folder = [] {
-        fs::path movies = WorkFolder() / "chapters";
-        fs::create_directories(movies);
-        MakeOverture(movies);
-        fs::path plain = WorkFolder() / "anthem-plain.mp4";
-        MakeMovie("--color " + ColourList() + " --duration 20 --rate 10", plain);
-        fs::path chapters = WorkFolder() / "chapters.txt";
-        std::ofstream(chapters) << ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=10000\ntitle=Intro\n"
-                                   "[CHAPTER]\nTIMEBASE=1/1000\nSTART=10000\nEND=20000\ntitle=Anthem\n";
-        std::string command = "ffmpeg -nostdin -loglevel error -y -i '" + plain.string() + "' -i '" +
-                              chapters.string() + "' -map 0 -map_chapters 1 -c copy '" +
-                              (movies / "anthem.mp4").string() + "'";
-        if (std::system(command.c_str()) != 0) throw std::runtime_error("ffmpeg failed: " + command);
-        return movies.string();
-    }();
+    static const std::string folder =
+        [] {
+            fs::path movies = WorkFolder() / "chapters";
+            fs::create_directories(movies);
+            MakeOverture(movies);
+            fs::path plain = WorkFolder() / "anthem-plain.mp4";
+            MakeMovie("--color " + ColourList() + " --duration 20 --rate 10", plain);
+            fs::path chapters = WorkFolder() / "chapters.txt";
+            std::ofstream(chapters)
+                << ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=10000\ntitle=Intro\n"
+                   "[CHAPTER]\nTIMEBASE=1/1000\nSTART=10000\nEND=20000\ntitle=Anthem\n";
+            std::string command = "ffmpeg -nostdin -loglevel error -y -i '" + plain.string() +
+                                  "' -i '" + chapters.string() +
+                                  "' -map 0 -map_chapters 1 -c copy '" +
+                                  (movies / "anthem.mp4").string() + "'";
+            if (std::system(command.c_str()) != 0)
+                throw std::runtime_error("ffmpeg failed: " + command);
+            return movies.string();
+        }();
     return folder;
 }
 
 int CountConsoleLines(const std::string& line) {
     std::ifstream in(WorkFolder() / "console.log");
     int count = 0;
-    for (std::string l; std::getline(in, l);) count += l == line;
+    for (std::string l; std::getline(in, l);)
+        count += l == line;
     return count;
 }
 
@@ -132,7 +138,9 @@ bool WaitForConsoleLine(const std::string& line, int count) {
     return false;
 }
 
-bool IsAnthem(int colour) { return colour >= 0; }
+bool IsAnthem(int colour) {
+    return colour >= 0;
+}
 
 // The plug-in shown on a 64x48 port with the two movies, for one case.
 class Visualizer {
@@ -140,14 +148,17 @@ class Visualizer {
     explicit Visualizer(const std::string& folder = SubtitleFolder()) {
         zt::windows::ChooseBackend(true); // the settings window's model: no display needed
         // Chapters are searched only when the program asks for them.
-        zt::movies::SetTextOptions({zt::movies::kTextFromTracks | zt::movies::kTextFromChapters, false});
+        zt::movies::SetTextOptions(
+            {zt::movies::kTextFromTracks | zt::movies::kTextFromChapters, false});
         Rect bounds{0, 0, 48, 64};
         port = NewPortOnPixels(reinterpret_cast<Ptr>(pixels.data()), 64 * 4, &bounds);
         EXPECT_EQ(host.CallEntry(FourCC("init")), noErr);
         EXPECT_EQ(host.InitVisual(), noErr);
         FSRef ref{};
-        EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(folder.c_str()), &ref, nullptr), noErr);
-        host.namedData[kMoviesFolderDataName] = std::vector<uint8_t>(ref.hidden, ref.hidden + sizeof ref.hidden);
+        EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(folder.c_str()), &ref, nullptr),
+                  noErr);
+        host.namedData[kMoviesFolderDataName] =
+            std::vector<uint8_t>(ref.hidden, ref.hidden + sizeof ref.hidden);
         VisualPluginMessageInfo show{};
         show.showWindowMessage.port = port;
         show.showWindowMessage.drawRect = bounds;
@@ -210,13 +221,15 @@ class Visualizer {
         if (p == kBackground) return kNothing;
         auto distance = [p](UInt32 c) {
             int d = 0;
-            for (int shift : {0, 8, 16}) d += std::abs(int((p >> shift) & 0xFF) - int((c >> shift) & 0xFF));
+            for (int shift : {0, 8, 16})
+                d += std::abs(int((p >> shift) & 0xFF) - int((c >> shift) & 0xFF));
             return d;
         };
         int best = kOverture;
         int bestDistance = distance(kTeal);
         for (int i = 0; i < kColourCount; ++i)
-            if (distance(kColours[i]) < bestDistance) best = i, bestDistance = distance(kColours[i]);
+            if (distance(kColours[i]) < bestDistance)
+                best = i, bestDistance = distance(kColours[i]);
         return best;
     }
 
@@ -255,7 +268,9 @@ struct SwitchCase {
     bool songListsThePlayingMovie;
     bool expectSwitch;
 };
-void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ANewList : public ::testing::TestWithParam<SwitchCase> {};
 
@@ -268,7 +283,8 @@ TEST_P(ANewList, ReplacesAMovieItLacksAtTheNextFrameOnlyWhenSetTo) {
     bool anthemPlays = IsAnthem(before);
     visualizer.PlaySong(anthemPlays == c.songListsThePlayingMovie ? "Anthem" : "Overture");
     int after = visualizer.ColourAfterTheNextFrame();
-    EXPECT_EQ(IsAnthem(after), anthemPlays != c.expectSwitch) << "before " << before << ", after " << after;
+    EXPECT_EQ(IsAnthem(after), anthemPlays != c.expectSwitch)
+        << "before " << before << ", after " << after;
     if (!c.expectSwitch && anthemPlays) {
         EXPECT_GE(after, before) << "it played on, not from its start";
     }
@@ -290,7 +306,9 @@ struct StartCase {
     bool startAtMatch;
     int expectedFirstColour;
 };
-void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AChosenMovie : public ::testing::TestWithParam<StartCase> {};
 

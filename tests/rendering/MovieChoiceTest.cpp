@@ -16,7 +16,8 @@ namespace {
 
 struct FakeList {
     explicit FakeList(int n) : streams(n), entries(n) {
-        for (int i = 0; i < n; ++i) entries[i] = &streams[i];
+        for (int i = 0; i < n; ++i)
+            entries[i] = &streams[i];
         store.movStreamArray = entries.data();
         store.StoredNumber = UInt32(n);
     }
@@ -52,7 +53,8 @@ class MovieChoice : public ::testing::Test {
 TEST_F(MovieChoice, InOrderPlaysEachPositionThenWraps) {
     FakeList three(3);
     std::vector<int> positions;
-    for (int i = 0; i < 7; ++i) positions.push_back(Choose(three));
+    for (int i = 0; i < 7; ++i)
+        positions.push_back(Choose(three));
     EXPECT_EQ(positions, (std::vector<int>{0, 1, 2, 0, 1, 2, 0}));
 }
 
@@ -61,14 +63,16 @@ TEST_F(MovieChoice, AnyModeOtherThanOnePlaysInOrder) {
         gBuildPlayMovListParamToCntrl.playMode = mode;
         FakeList four(4);
         std::vector<int> positions;
-        for (int i = 0; i < 4; ++i) positions.push_back(Choose(four));
+        for (int i = 0; i < 4; ++i)
+            positions.push_back(Choose(four));
         EXPECT_EQ(positions, (std::vector<int>{0, 1, 2, 3})) << "mode " << mode;
     }
 }
 
 TEST_F(MovieChoice, ThePositionSurvivesANewList) {
     FakeList eight(8);
-    for (int i = 0; i < 5; ++i) Choose(eight); // the next position is 5
+    for (int i = 0; i < 5; ++i)
+        Choose(eight); // the next position is 5
     FakeList three(3);
     EXPECT_EQ(Choose(three), 0); // 5 does not exist in three movies: start again
     EXPECT_EQ(Choose(three), 1);
@@ -82,10 +86,12 @@ TEST_F(MovieChoice, RandomDrawsTheRemainderOfRand) {
     FakeList seven(7);
     std::srand(12345);
     std::vector<int> expected;
-    for (int i = 0; i < 6; ++i) expected.push_back(int(unsigned(std::rand()) % 7u));
+    for (int i = 0; i < 6; ++i)
+        expected.push_back(int(unsigned(std::rand()) % 7u));
     std::srand(12345);
     std::vector<int> chosen;
-    for (int i = 0; i < 6; ++i) chosen.push_back(Choose(seven));
+    for (int i = 0; i < 6; ++i)
+        chosen.push_back(Choose(seven));
     EXPECT_EQ(chosen, expected);
 }
 

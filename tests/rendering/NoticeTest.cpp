@@ -22,7 +22,9 @@ struct Screen {
     }
     ~Screen() { DisposePortOnPixels(port); }
     // A pixel of the visualizer, by its own coordinates.
-    UInt32 At(int h, int v) const { return pixels[size_t(v + kTop) * kPortWidth + h + kLeft] & 0xFFFFFF; }
+    UInt32 At(int h, int v) const {
+        return pixels[size_t(v + kTop) * kPortWidth + h + kLeft] & 0xFFFFFF;
+    }
     UInt32 PortAt(int h, int v) const { return pixels[size_t(v) * kPortWidth + h]; }
     bool IsInk(int h, int v) const {
         UInt32 p = At(h, v);
@@ -76,17 +78,21 @@ TEST_F(Notice, FiveLinesOfBlackTextOnWhiteAtTheirBaselines) {
         EXPECT_TRUE(screen.RowHasInk(baseline - 1)) << "line " << line + 1;
         EXPECT_TRUE(screen.RowHasInk(baseline - 6)) << "line " << line + 1;
     }
-    for (int v = 0; v < kBaselines[0] - 14; ++v) ASSERT_FALSE(screen.RowHasInk(v)) << "row " << v;
+    for (int v = 0; v < kBaselines[0] - 14; ++v)
+        ASSERT_FALSE(screen.RowHasInk(v)) << "row " << v;
     for (int v = kBaselines[1] + 5; v < kBaselines[3] - 12; ++v)
         ASSERT_FALSE(screen.RowHasInk(v)) << "row " << v << " between lines 2 and 4";
-    for (int v = kBaselines[4] + 5; v < kHeight; ++v) ASSERT_FALSE(screen.RowHasInk(v)) << "row " << v;
+    for (int v = kBaselines[4] + 5; v < kHeight; ++v)
+        ASSERT_FALSE(screen.RowHasInk(v)) << "row " << v;
     for (int v = 0; v < kHeight; ++v)
-        for (int h = 0; h < 5; ++h) ASSERT_FALSE(screen.IsInk(h, v)) << h << "," << v;
+        for (int h = 0; h < 5; ++h)
+            ASSERT_FALSE(screen.IsInk(h, v)) << h << "," << v;
     // Each line starts at the sixth column: ink within its first few columns.
     for (int line : {0, 3, 4}) {
         bool inkNearStart = false;
         for (int v = kBaselines[line] - 10; v <= kBaselines[line]; ++v)
-            for (int h = 5; h < 8; ++h) inkNearStart = inkNearStart || screen.IsInk(h, v);
+            for (int h = 5; h < 8; ++h)
+                inkNearStart = inkNearStart || screen.IsInk(h, v);
         EXPECT_TRUE(inkNearStart) << "line " << line + 1;
     }
     // Outside the visualizer rectangle the port is untouched.

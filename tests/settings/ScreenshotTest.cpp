@@ -88,7 +88,8 @@ TEST_F(SettingsScreenshot, ALongFolderPathIsShortenedInTheMiddle) {
     gchar* tooltip = gtk_widget_get_tooltip_text(label);
     EXPECT_EQ(std::string(tooltip ? tooltip : ""), deep.string());
     g_free(tooltip);
-    EXPECT_LT(gtk_widget_get_allocated_width(widget), 700) << "the window did not grow with the path";
+    EXPECT_LT(gtk_widget_get_allocated_width(widget), 700)
+        << "the window did not grow with the path";
     WriteScreenshot(widget, "settings-window-long-folder.png");
     Click(kCancelId);
 }

@@ -194,7 +194,8 @@ TEST_F(SettingsWindow, ShowsTheFolderInUseAndTheOneChosen) {
     ChooseFolder(chosen);
     EXPECT_EQ(ControlText(window, kFolderInUseControlNumber), chosen);
     ChooseFolder(std::nullopt);
-    EXPECT_EQ(ControlText(window, kFolderInUseControlNumber), chosen) << "a cancelled chooser changes nothing";
+    EXPECT_EQ(ControlText(window, kFolderInUseControlNumber), chosen)
+        << "a cancelled chooser changes nothing";
     Click(kCancelId);
     Open();
     EXPECT_EQ(ControlText(window, kFolderInUseControlNumber), first);

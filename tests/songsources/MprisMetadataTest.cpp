@@ -17,24 +17,30 @@ struct MetadataCase {
 
 TEST(MprisMetadata, FieldsFromStringsArraysAndJoinedNames) {
     const MetadataCase cases[] = {
-        {"{'xesam:title': <' So What '>, 'xesam:album': <'Kind of Blue'>, 'xesam:artist': <'Miles Davis; John "
-         "Coltrane'>, 'xesam:genre': <'Jazz;Modal'>, 'mpris:trackid': <objectpath '/org/vlc/track/7'>}",
+        {"{'xesam:title': <' So What '>, 'xesam:album': <'Kind of Blue'>, 'xesam:artist': <'Miles "
+         "Davis; John "
+         "Coltrane'>, 'xesam:genre': <'Jazz;Modal'>, 'mpris:trackid': <objectpath "
+         "'/org/vlc/track/7'>}",
          {"Jazz", "Miles Davis", "Kind of Blue", "So What"},
          "track:/org/vlc/track/7"},
-        {"{'xesam:title': <['Anthem', 'Other']>, 'xesam:album': <['', 'Thunder']>, 'xesam:artist': <['', "
-         "'Loud;Louder', 'Quiet']>, 'xesam:genre': <['Electronic;Ambient', 'Rock']>, 'mpris:trackid': <'t-9'>}",
+        {"{'xesam:title': <['Anthem', 'Other']>, 'xesam:album': <['', 'Thunder']>, 'xesam:artist': "
+         "<['', "
+         "'Loud;Louder', 'Quiet']>, 'xesam:genre': <['Electronic;Ambient', 'Rock']>, "
+         "'mpris:trackid': <'t-9'>}",
          {"Electronic", "Loud", "Thunder", "Anthem"},
          "track:t-9"},
         {"{'xesam:title': <42>, 'xesam:artist': <[1, 2]>, 'xesam:genre': <<'Wrapped;Twice'>>}",
          {"Wrapped", "", "", ""},
          "fields:Wrapped\x1f\x1f\x1f"},
-        {"{'xesam:title': <'No Id'>, 'mpris:trackid': <objectpath '/org/mpris/MediaPlayer2/TrackList/NoTrack'>}",
+        {"{'xesam:title': <'No Id'>, 'mpris:trackid': <objectpath "
+         "'/org/mpris/MediaPlayer2/TrackList/NoTrack'>}",
          {"", "", "", "No Id"},
          "fields:\x1f\x1f\x1fNo Id"},
         {"@a{sv} {}", {}, "fields:\x1f\x1f\x1f"},
     };
     for (const MetadataCase& c : cases) {
-        GVariant* metadata = g_variant_ref_sink(g_variant_parse(nullptr, c.metadata, nullptr, nullptr, nullptr));
+        GVariant* metadata =
+            g_variant_ref_sink(g_variant_parse(nullptr, c.metadata, nullptr, nullptr, nullptr));
         ASSERT_NE(metadata, nullptr) << c.metadata;
         PlayerSong song = MprisSongFromMetadata(metadata);
         EXPECT_EQ(song.song, c.song) << c.metadata;
@@ -71,7 +77,9 @@ TEST(MprisMetadata, PlayerNamesMatchTheChoice) {
         {"org.example.vlc", "vlc", false},
         {":1.42", "", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(MprisNameMatches(c.busName, c.chosen), c.matches) << c.busName << " / " << c.chosen;
+    for (const auto& c : cases)
+        EXPECT_EQ(MprisNameMatches(c.busName, c.chosen), c.matches)
+            << c.busName << " / " << c.chosen;
 }
 
 } // namespace

@@ -22,11 +22,13 @@ using test::TestPlayer;
 using Events = std::vector<std::string>;
 
 constexpr const char* kSongA =
-    "{'mpris:trackid': <objectpath '/track/a'>, 'xesam:title': <'Aurora'>, 'xesam:album': <'North'>, "
+    "{'mpris:trackid': <objectpath '/track/a'>, 'xesam:title': <'Aurora'>, 'xesam:album': "
+    "<'North'>, "
     "'xesam:artist': <'Boards;Canada'>, 'xesam:genre': <'Electronic;Ambient'>}";
-constexpr const char* kSongB =
-    "{'mpris:trackid': <objectpath '/track/b'>, 'xesam:title': <['Blue Train']>, 'xesam:album': <['Blue']>, "
-    "'xesam:artist': <['John Coltrane', 'Lee Morgan']>, 'xesam:genre': <[' Jazz ; Hard Bop', 'Bebop']>}";
+constexpr const char* kSongB = "{'mpris:trackid': <objectpath '/track/b'>, 'xesam:title': <['Blue "
+                               "Train']>, 'xesam:album': <['Blue']>, "
+                               "'xesam:artist': <['John Coltrane', 'Lee Morgan']>, 'xesam:genre': "
+                               "<[' Jazz ; Hard Bop', 'Bebop']>}";
 // No track id: the fields tell it apart.
 constexpr const char* kSongC =
     "{'xesam:title': <'Cantaloupe'>, 'xesam:artist': <['Herbie']>, 'xesam:genre': <'Funk'>}";
@@ -37,7 +39,9 @@ constexpr const char* kTextB = "Jazz|John Coltrane|Blue|Blue Train";
 constexpr const char* kTextC = "Funk|Herbie||Cantaloupe";
 constexpr const char* kTextD = "Score|||Dune";
 
-std::string Event(const char* kind, const char* text) { return std::string(kind) + ' ' + text; }
+std::string Event(const char* kind, const char* text) {
+    return std::string(kind) + ' ' + text;
+}
 
 class Mpris : public testing::Test {
   protected:
@@ -171,7 +175,8 @@ TEST_F(Mpris, AnUnreachableBusIsReported) {
     MprisSongSource source(reporter, std::nullopt, "unix:path=" + (nowhere / "no-bus").string());
     source.Start(listener, [] {});
     EXPECT_TRUE(test::SpinUntil([&] { return !said.str().empty(); }));
-    EXPECT_NE(said.str().find("cannot reach the D-Bus bus at unix:path="), std::string::npos) << said.str();
+    EXPECT_NE(said.str().find("cannot reach the D-Bus bus at unix:path="), std::string::npos)
+        << said.str();
     EXPECT_TRUE(listener.events.empty());
 }
 
@@ -180,12 +185,16 @@ class ScopedEnv {
   public:
     ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value) setenv(name, value->c_str(), 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
   private:
@@ -228,12 +237,15 @@ class MemoryOutput final : public VisualOutput {
 
 std::vector<std::string> gTrackStrings; // genre|artist|album|name of each 'vply' and 'ctrk'
 
-std::string Text(const Str255 s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+std::string Text(const Str255 s) {
+    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+}
 
 OSStatus RecordingHandler(OSType message, VisualPluginMessageInfo* info, void* refCon) {
     if (message == kVisualPluginPlayMessage || message == kVisualPluginChangeTrackMessage) {
         const ITTrackInfo* t = info->playMessage.trackInfo;
-        gTrackStrings.push_back(Text(t->genre) + '|' + Text(t->artist) + '|' + Text(t->album) + '|' + Text(t->name));
+        gTrackStrings.push_back(Text(t->genre) + '|' + Text(t->artist) + '|' + Text(t->album) +
+                                '|' + Text(t->name));
     }
     return test::FakeHandler(message, info, refCon);
 }
@@ -282,7 +294,8 @@ TEST_F(Mpris, APluginHearsThePlayerThroughAShowing) {
     connection.CleanUp();
     std::vector<std::string> songMessages;
     for (const auto& m : fake.messages)
-        if (m == "'vply'" || m == "'ctrk'" || m == "'vpau'" || m == "'vunp'" || m == "'vstp'") songMessages.push_back(m);
+        if (m == "'vply'" || m == "'ctrk'" || m == "'vpau'" || m == "'vunp'" || m == "'vstp'")
+            songMessages.push_back(m);
     EXPECT_EQ(songMessages, (Events{"'vply'", "'ctrk'", "'vpau'", "'vunp'", "'vstp'"}));
     EXPECT_EQ(gTrackStrings, (Events{kTextA, kTextB}));
 }

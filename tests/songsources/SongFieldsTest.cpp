@@ -13,21 +13,24 @@ TEST(SongFields, FirstEntryOfAJoinedFieldTrimmed) {
     const std::pair<const char*, const char*> cases[] = {
         {"Electronic;Ambient", "Electronic"},
         {"  Electronic ; Ambient ", "Electronic"},
-        {";Ambient", "Ambient"},   // an empty first entry is skipped
+        {";Ambient", "Ambient"}, // an empty first entry is skipped
         {" ; ;Jazz;", "Jazz"},
         {"Rock", "Rock"},
         {"\tAC/DC\n", "AC/DC"},
         {"", ""},
         {" ; ; ", ""},
     };
-    for (const auto& [joined, first] : cases) EXPECT_EQ(FirstFieldEntry(joined), first) << '"' << joined << '"';
-    EXPECT_EQ(TrimmedField("  So What; Take 2  "), "So What; Take 2") << "trimming keeps the ';' inside";
+    for (const auto& [joined, first] : cases)
+        EXPECT_EQ(FirstFieldEntry(joined), first) << '"' << joined << '"';
+    EXPECT_EQ(TrimmedField("  So What; Take 2  "), "So What; Take 2")
+        << "trimming keeps the ';' inside";
 }
 
 // A player's reports in order, and the events the listener must get.
 struct TrackerCase {
     const char* name;
-    std::vector<std::pair<PlaybackStatus, const char*>> reports; // status and song id (also its title)
+    std::vector<std::pair<PlaybackStatus, const char*>>
+        reports; // status and song id (also its title)
     std::vector<std::string> events;
 };
 
@@ -35,7 +38,13 @@ TEST(SongFields, TrackerTellsOnlyWhatChanged) {
     using enum PlaybackStatus;
     const TrackerCase cases[] = {
         {"play, change, pause, resume, stop",
-         {{Playing, "a"}, {Playing, "a"}, {Playing, "b"}, {Paused, "b"}, {Paused, "b"}, {Playing, "b"}, {Stopped, ""}},
+         {{Playing, "a"},
+          {Playing, "a"},
+          {Playing, "b"},
+          {Paused, "b"},
+          {Paused, "b"},
+          {Playing, "b"},
+          {Stopped, ""}},
          {"play |||a", "change |||b", "pause", "resume", "stop"}},
         {"a song picked while paused is told on resume, then playing resumes",
          {{Playing, "a"}, {Paused, "a"}, {Paused, "b"}, {Paused, "c"}, {Playing, "c"}},
@@ -54,7 +63,8 @@ TEST(SongFields, TrackerTellsOnlyWhatChanged) {
     for (const TrackerCase& c : cases) {
         test::RecordingListener listener;
         PlaybackTracker tracker(listener);
-        for (const auto& [status, id] : c.reports) tracker.Update(status, PlayerSong{id, Song{"", "", "", id}});
+        for (const auto& [status, id] : c.reports)
+            tracker.Update(status, PlayerSong{id, Song{"", "", "", id}});
         EXPECT_EQ(listener.events, c.events) << c.name;
     }
 }

@@ -9,11 +9,10 @@ namespace {
 constexpr const char* kPath = "/org/mpris/MediaPlayer2";
 constexpr const char* kInterface = "org.mpris.MediaPlayer2.Player";
 
-constexpr const char* kIntrospection =
-    "<node><interface name='org.mpris.MediaPlayer2.Player'>"
-    "<property name='PlaybackStatus' type='s' access='read'/>"
-    "<property name='Metadata' type='a{sv}' access='read'/>"
-    "</interface></node>";
+constexpr const char* kIntrospection = "<node><interface name='org.mpris.MediaPlayer2.Player'>"
+                                       "<property name='PlaybackStatus' type='s' access='read'/>"
+                                       "<property name='Metadata' type='a{sv}' access='read'/>"
+                                       "</interface></node>";
 
 GVariant* ParsedMetadata(const char* text) {
     GError* error = nullptr;
@@ -44,8 +43,8 @@ TestBus::TestBus() {
            "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
            "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
     daemon_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{program, "--config-file=" + (folder_ / "bus.conf").string(), "--nofork",
-                                 "--print-address=1"},
+        std::vector<std::string>{program, "--config-file=" + (folder_ / "bus.conf").string(),
+                                 "--nofork", "--print-address=1"},
         true);
     std::optional<std::string> line = daemon_->ReadLine(std::chrono::seconds(10));
     if (!line || line->empty())
@@ -54,16 +53,18 @@ TestBus::TestBus() {
         address_ = *line;
 }
 
-TestPlayer::TestPlayer(const std::string& address, std::string busName) : busName_(std::move(busName)) {
+TestPlayer::TestPlayer(const std::string& address, std::string busName)
+    : busName_(std::move(busName)) {
     metadata_ = ParsedMetadata("@a{sv} {}");
     auto flags = GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                       G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-    connection_ = g_dbus_connection_new_for_address_sync(address.c_str(), flags, nullptr, nullptr, nullptr);
+    connection_ =
+        g_dbus_connection_new_for_address_sync(address.c_str(), flags, nullptr, nullptr, nullptr);
     if (connection_ == nullptr) return;
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
     static const GDBusInterfaceVTable vtable{nullptr, &TestPlayer::GetProperty, nullptr, {}};
-    registration_ = g_dbus_connection_register_object(connection_, kPath, node->interfaces[0], &vtable, this,
-                                                      nullptr, nullptr);
+    registration_ = g_dbus_connection_register_object(connection_, kPath, node->interfaces[0],
+                                                      &vtable, this, nullptr, nullptr);
     g_dbus_node_info_unref(node);
 }
 
@@ -76,38 +77,43 @@ TestPlayer::~TestPlayer() {
     g_variant_unref(metadata_);
 }
 
-GVariant* TestPlayer::GetProperty(GDBusConnection*, const char*, const char*, const char*, const char* property,
-                                  GError**, gpointer self) {
+GVariant* TestPlayer::GetProperty(GDBusConnection*, const char*, const char*, const char*,
+                                  const char* property, GError**, gpointer self) {
     auto* player = static_cast<TestPlayer*>(self);
-    if (g_strcmp0(property, "PlaybackStatus") == 0) return g_variant_new_string(player->status_.c_str());
+    if (g_strcmp0(property, "PlaybackStatus") == 0)
+        return g_variant_new_string(player->status_.c_str());
     return g_variant_ref(player->metadata_);
 }
 
 static bool CallBus(GDBusConnection* connection, const char* method, GVariant* arguments) {
-    GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", method, arguments, nullptr,
-                                                  G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    GVariant* reply = g_dbus_connection_call_sync(
+        connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
+        arguments, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
     if (reply == nullptr) return false;
     g_variant_unref(reply);
     return true;
 }
 
 bool TestPlayer::Appear() {
-    return connected() && CallBus(connection_, "RequestName", g_variant_new("(su)", busName_.c_str(), 0u));
+    return connected() &&
+           CallBus(connection_, "RequestName", g_variant_new("(su)", busName_.c_str(), 0u));
 }
 
 bool TestPlayer::Vanish() {
-    return connected() && CallBus(connection_, "ReleaseName", g_variant_new("(s)", busName_.c_str()));
+    return connected() &&
+           CallBus(connection_, "ReleaseName", g_variant_new("(s)", busName_.c_str()));
 }
 
 void TestPlayer::Announce(GVariant* changed, GVariant* invalidated) {
-    g_dbus_connection_emit_signal(connection_, nullptr, kPath, "org.freedesktop.DBus.Properties",
-                                  "PropertiesChanged", g_variant_new("(s@a{sv}@as)", kInterface, changed, invalidated),
-                                  nullptr);
+    g_dbus_connection_emit_signal(
+        connection_, nullptr, kPath, "org.freedesktop.DBus.Properties", "PropertiesChanged",
+        g_variant_new("(s@a{sv}@as)", kInterface, changed, invalidated), nullptr);
     g_dbus_connection_flush_sync(connection_, nullptr, nullptr);
 }
 
-static GVariant* NoNames() { return g_variant_new_strv(nullptr, 0); }
+static GVariant* NoNames() {
+    return g_variant_new_strv(nullptr, 0);
+}
 
 void TestPlayer::SetStatus(const char* status) {
     status_ = status;

@@ -50,8 +50,8 @@ class TestPlayer {
     void InvalidateMetadata(const char* metadata);
 
   private:
-    static GVariant* GetProperty(GDBusConnection*, const char*, const char*, const char*, const char* property,
-                                 GError**, gpointer self);
+    static GVariant* GetProperty(GDBusConnection*, const char*, const char*, const char*,
+                                 const char* property, GError**, gpointer self);
     void Announce(GVariant* changed, GVariant* invalidated);
 
     std::string busName_;

@@ -28,7 +28,8 @@ unsigned FreePort() {
 }
 
 void PutLittle32(std::string& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(char((value >> (8 * i)) & 0xff));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(char((value >> (8 * i)) & 0xff));
 }
 
 // Replaces a FLAC file's comment block with one holding these comments, in
@@ -89,7 +90,8 @@ mpd_connection* ConnectWithin(unsigned port, std::chrono::milliseconds limit) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
         mpd_connection* connection = mpd_connection_new("127.0.0.1", port, 2000);
-        if (connection != nullptr && mpd_connection_get_error(connection) == MPD_ERROR_SUCCESS) return connection;
+        if (connection != nullptr && mpd_connection_get_error(connection) == MPD_ERROR_SUCCESS)
+            return connection;
         if (connection != nullptr) mpd_connection_free(connection);
         std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the server is still starting
     }
@@ -113,7 +115,8 @@ TestMpd::TestMpd(const std::vector<TestTrack>& tracks) {
         std::filesystem::path file = folder_ / "music" / track.file;
         // A minute of tone: longer than any test, so no song ends by itself.
         if (!RunProgram({ZT_FFMPEG, "-v", "error", "-nostdin", "-f", "lavfi", "-i",
-                         "sine=frequency=440:duration=60:sample_rate=8000", "-ac", "1", file.string()}) ||
+                         "sine=frequency=440:duration=60:sample_rate=8000", "-ac", "1",
+                         file.string()}) ||
             !SetFlacComments(file, track.comments)) {
             error_ = "could not make the test track " + track.file;
             return;
@@ -121,21 +124,24 @@ TestMpd::TestMpd(const std::vector<TestTrack>& tracks) {
         files_.push_back(track.file);
     }
     port_ = FreePort();
-    std::ofstream(folder_ / "mpd.conf") << "music_directory \"" << (folder_ / "music").string() << "\"\n"
-                                        << "playlist_directory \"" << (folder_ / "playlists").string() << "\"\n"
-                                        << "db_file \"" << (folder_ / "database").string() << "\"\n"
-                                        << "state_file \"" << (folder_ / "state").string() << "\"\n"
-                                        << "log_file \"" << (folder_ / "log").string() << "\"\n"
-                                        << "bind_to_address \"127.0.0.1\"\n"
-                                        << "bind_to_address \"" << socketPath() << "\"\n"
-                                        << "port \"" << port_ << "\"\n"
-                                        << "auto_update \"no\"\n"
-                                        << "zeroconf_enabled \"no\"\n"
-                                        << "restore_paused \"yes\"\n"
-                                        << "audio_output {\n  type \"null\"\n  name \"null\"\n}\n";
+    std::ofstream(folder_ / "mpd.conf")
+        << "music_directory \"" << (folder_ / "music").string() << "\"\n"
+        << "playlist_directory \"" << (folder_ / "playlists").string() << "\"\n"
+        << "db_file \"" << (folder_ / "database").string() << "\"\n"
+        << "state_file \"" << (folder_ / "state").string() << "\"\n"
+        << "log_file \"" << (folder_ / "log").string() << "\"\n"
+        << "bind_to_address \"127.0.0.1\"\n"
+        << "bind_to_address \"" << socketPath() << "\"\n"
+        << "port \"" << port_ << "\"\n"
+        << "auto_update \"no\"\n"
+        << "zeroconf_enabled \"no\"\n"
+        << "restore_paused \"yes\"\n"
+        << "audio_output {\n  type \"null\"\n  name \"null\"\n}\n";
 }
 
-TestMpd::~TestMpd() { Kill(); }
+TestMpd::~TestMpd() {
+    Kill();
+}
 
 bool TestMpd::Start() {
     if (!error_.empty()) return false;
@@ -169,7 +175,8 @@ bool TestMpd::Start() {
     mpd_run_clear(control_);
     for (const std::string& file : files_) {
         if (!mpd_run_add(control_, file.c_str())) {
-            error_ = "mpd could not queue " + file + ": " + mpd_connection_get_error_message(control_);
+            error_ =
+                "mpd could not queue " + file + ": " + mpd_connection_get_error_message(control_);
             return false;
         }
     }
@@ -182,6 +189,8 @@ void TestMpd::Kill() {
     server_.reset();
 }
 
-mpd_connection* TestMpd::control() { return control_; }
+mpd_connection* TestMpd::control() {
+    return control_;
+}
 
 } // namespace zt::host::test

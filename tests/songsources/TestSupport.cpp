@@ -13,7 +13,8 @@
 namespace zt::host::test {
 
 TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zt-songsources-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "zt-songsources-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     path_ = pattern;
 }
@@ -34,7 +35,8 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, bool captureOutput) {
         if (getppid() != parent) _exit(127);
         if (captureOutput) dup2(pipeEnds[1], STDOUT_FILENO);
         std::vector<char*> args;
-        for (auto& arg : argv) args.push_back(arg.data());
+        for (auto& arg : argv)
+            args.push_back(arg.data());
         args.push_back(nullptr);
         execv(args[0], args.data());
         _exit(127);
@@ -73,7 +75,8 @@ std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds limi
             buffered_.erase(0, end + 1);
             return line;
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return std::nullopt;
         pollfd wait{output_, POLLIN, 0};
         if (poll(&wait, 1, int(left.count())) <= 0) continue;
@@ -93,7 +96,8 @@ bool RunProgram(std::vector<std::string> argv) {
 bool SpinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     // A tick wakes the loop so the deadline is seen even when nothing happens.
-    guint tick = g_timeout_add(20, [](gpointer) { return int(G_SOURCE_CONTINUE); }, nullptr);
+    guint tick = g_timeout_add(
+        20, [](gpointer) { return int(G_SOURCE_CONTINUE); }, nullptr);
     bool met = done();
     while (!met && std::chrono::steady_clock::now() < deadline) {
         g_main_context_iteration(nullptr, true);

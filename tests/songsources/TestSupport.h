@@ -58,7 +58,8 @@ bool RunProgram(std::vector<std::string> argv);
 
 // Spins the default main context until done() or the limit; done()'s last
 // value (done is asked once after each iteration, so it may keep state).
-bool SpinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(15));
+bool SpinUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds limit = std::chrono::seconds(15));
 
 // A listener that writes each event as a line: "play GENRE|ARTIST|ALBUM|TITLE",
 // "change ...", "pause", "resume", "stop".
@@ -69,10 +70,14 @@ class RecordingListener final : public SongListener {
     void SongPauses() override { events.push_back("pause"); }
     void SongResumes() override { events.push_back("resume"); }
     void SongStops() override { events.push_back("stop"); }
-    static std::string Text(const Song& s) { return s.genre + '|' + s.artist + '|' + s.album + '|' + s.title; }
+    static std::string Text(const Song& s) {
+        return s.genre + '|' + s.artist + '|' + s.album + '|' + s.title;
+    }
 
     // Waits for the event count to reach n.
-    bool WaitFor(size_t n) { return SpinUntil([&] { return events.size() >= n; }); }
+    bool WaitFor(size_t n) {
+        return SpinUntil([&] { return events.size() >= n; });
+    }
 
     std::vector<std::string> events;
 };

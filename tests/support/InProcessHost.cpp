@@ -48,21 +48,25 @@ InProcessHost::InProcessHost() {
     PreInitZoetropica();
 }
 
-InProcessHost::~InProcessHost() { std::remove(consolePath_.c_str()); }
+InProcessHost::~InProcessHost() {
+    std::remove(consolePath_.c_str());
+}
 
 void InProcessHost::StoreMoviesFolder(const std::string& path) {
     FSRef ref{};
     Boolean isDirectory = 0;
     if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, &isDirectory) != noErr)
         throw std::runtime_error("FSPathMakeRef failed for " + path);
-    namedData[kMoviesFolderDataName] = std::vector<UInt8>(ref.hidden, ref.hidden + sizeof ref.hidden);
+    namedData[kMoviesFolderDataName] =
+        std::vector<UInt8>(ref.hidden, ref.hidden + sizeof ref.hidden);
 }
 
 std::vector<std::string> InProcessHost::ConsoleLines() const {
     std::vector<std::string> lines;
     std::ifstream in(consolePath_);
     std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
+    while (std::getline(in, line))
+        lines.push_back(line);
     return lines;
 }
 

@@ -22,7 +22,8 @@ struct Picture {
         for (uint32_t p : pixels) {
             bool close = true;
             for (int shift : {0, 8, 16})
-                close = close && std::abs(int((p >> shift) & 0xff) - int((colour >> shift) & 0xff)) <= 40;
+                close = close &&
+                        std::abs(int((p >> shift) & 0xff) - int((colour >> shift) & 0xff)) <= 40;
             near += close;
         }
         return double(near) / double(pixels.size());
@@ -38,7 +39,8 @@ inline Picture PictureOf(cairo_surface_t* surface) {
     const uint8_t* data = cairo_image_surface_get_data(surface);
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x)
-            picture.pixels.push_back(reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xffffff);
+            picture.pixels.push_back(reinterpret_cast<const uint32_t*>(data + y * stride)[x] &
+                                     0xffffff);
     return picture;
 }
 

@@ -45,9 +45,9 @@ class TestHost {
 
     std::vector<RecordedRequest> requests;
     std::map<std::string, std::vector<uint8_t>> namedData;
-    FSSpec pluginFileSpec{};              // handed back on 'pspc'
-    OSStatus registerStatus = noErr;      // answer to 'rvis'
-    OSStatus fileSpecStatus = noErr;      // answer to 'pspc'
+    FSSpec pluginFileSpec{};         // handed back on 'pspc'
+    OSStatus registerStatus = noErr; // answer to 'rvis'
+    OSStatus fileSpecStatus = noErr; // answer to 'pspc'
 
     int CountRequests(OSType message) const;
 
