@@ -4,6 +4,10 @@
 #include "WholeFile.h"
 
 #include <atomic>
+#include <charconv>
+#include <dirent.h>
+#include <mutex>
+#include <signal.h>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -71,6 +75,43 @@ bool WriteFileAtomically(const std::string& file, std::string_view data) {
         return false;
     }
     return true;
+}
+
+std::optional<pid_t> TemporaryWriter(std::string_view name) {
+    size_t tmp = name.rfind(".tmp.");
+    if (tmp == std::string_view::npos || tmp == 0) return std::nullopt;
+    std::string_view rest = name.substr(tmp + 5);
+    size_t dot = rest.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == rest.size()) return std::nullopt;
+    auto digitsOnly = [](std::string_view s) {
+        return s.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (!digitsOnly(rest.substr(0, dot)) || !digitsOnly(rest.substr(dot + 1))) return std::nullopt;
+    pid_t pid = 0;
+    auto [end, error] = std::from_chars(rest.data(), rest.data() + dot, pid);
+    if (error != std::errc() || end != rest.data() + dot || pid <= 0) return std::nullopt;
+    return pid;
+}
+
+void RemoveDeadWritersTemporaries(const std::string& folder) {
+    if (folder.empty()) return;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::optional<pid_t> writer = TemporaryWriter(entry->d_name);
+        // ESRCH: no such process. EPERM means it runs under another user: keep it.
+        if (writer && ::kill(*writer, 0) != 0 && errno == ESRCH)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+void RemoveDeadWritersTemporariesOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RemoveDeadWritersTemporaries(CacheFolder("", false));
+        RemoveDeadWritersTemporaries(CacheFolder("text", false));
+    });
 }
 
 } // namespace zt::movies

@@ -82,6 +82,7 @@ class Index {
         loaded_ = true;
         folder_ = CacheFolder("", false);
         if (folder_.empty()) return;
+        RemoveDeadWritersTemporariesOnce();
         std::optional<std::string> read = ReadCacheFile(folder_ + "/movies.index");
         if (!read) return;
         const std::string& data = *read;

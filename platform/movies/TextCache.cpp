@@ -129,6 +129,7 @@ std::optional<std::vector<TrackText>> ReadTextCache(const TextCacheKey& key,
 void WriteTextCache(const TextCacheKey& key, const std::vector<TrackText>& tracks) {
     std::string folder = CacheFolder("text", true);
     if (folder.empty()) return;
+    RemoveDeadWritersTemporariesOnce();
     Writer out;
     out.Data().append(kMagic, sizeof kMagic);
     out.PutBytes(key.path);

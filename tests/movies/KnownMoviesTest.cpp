@@ -3,6 +3,7 @@
 // and a changed file is read again.
 #include "MovieFixtures.h"
 
+#include "CacheFiles.h"
 #include "KnownMovies.h"
 #include "MovieFolder.h"
 
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zt::test {
 namespace {
@@ -81,6 +84,39 @@ TEST(KnownMovies, AFolderLearntBeforehandOpensWithoutFFmpeg) {
         EXPECT_NE(OpenMovieOrFail(folder + "/" + name), nullptr)
             << name << " was learnt: FFmpeg never sees it again";
     }
+}
+
+TEST(CacheFiles, TemporariesOfWritersThatDiedAreRemovedAndOthersKept) {
+    // A process that has ended: its id names no running process.
+    pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) _exit(0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    std::string live = std::to_string(getpid());
+
+    std::string folder = ScratchFolder();
+    struct Case {
+        std::string name;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"movies.index.tmp." + std::to_string(dead) + ".0", false},
+        {"0123abcd.tmp." + std::to_string(dead) + ".17", false},
+        {"movies.index.tmp." + live + ".3", true}, // still running: it may rename it yet
+        {"movies.index", true},
+        {"notes.tmp.txt", true},
+        {"x.tmp." + std::to_string(dead), true}, // not our temporaries' shape
+        {".tmp." + std::to_string(dead) + ".1", true},
+    };
+    for (const Case& c : cases)
+        std::ofstream(folder + "/" + c.name) << "data";
+    zt::movies::RemoveDeadWritersTemporaries(folder);
+    for (const Case& c : cases)
+        EXPECT_EQ(fs::exists(folder + "/" + c.name), c.kept) << c.name;
+
+    EXPECT_EQ(zt::movies::TemporaryWriter("a.tmp.42.0"), std::optional<pid_t>(42));
+    EXPECT_EQ(zt::movies::TemporaryWriter("a.tmp.42.x"), std::nullopt);
+    EXPECT_EQ(zt::movies::TemporaryWriter("a.tmp.99999999999999999999.0"), std::nullopt);
 }
 
 } // namespace
