@@ -1,5 +1,8 @@
 #include "FFmpegYardstick.h"
 
+#include "FFmpegOwners.h"
+#include "PictureDecoder.h"
+
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -19,18 +22,6 @@ namespace {
 struct InputCloser {
     void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
 };
-struct CodecDeleter {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct ScalerDeleter {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
 struct BufferDeleter {
     void operator()(uint8_t* b) const { av_free(b); }
 };
@@ -45,7 +36,7 @@ double ProcessCpuSeconds() {
 }
 
 DecodeFigures DecodeAndScale(const std::string& path, double seconds, int width, int height,
-                             int threads) {
+                             Work work) {
     double cpuStart = ProcessCpuSeconds();
     auto wallStart = std::chrono::steady_clock::now();
 
@@ -61,24 +52,30 @@ DecodeFigures DecodeAndScale(const std::string& path, double seconds, int width,
     for (unsigned i = 0; i < format->nb_streams; ++i)
         format->streams[i]->discard = int(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    std::unique_ptr<AVCodecContext, CodecDeleter> decoder(avcodec_alloc_context3(codec));
+    movies::CodecPtr decoder(avcodec_alloc_context3(codec));
     avcodec_parameters_to_context(decoder.get(), stream->codecpar);
-    decoder->thread_count = threads;
+    DecodeFigures figures;
+    figures.threads = movies::DecoderThreadCount(*stream);
+    decoder->thread_count = figures.threads;
     decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     decoder->pkt_timebase = stream->time_base;
+    if (work == Work::cheaper) {
+        decoder->skip_loop_filter = AVDISCARD_ALL;
+        decoder->flags2 |= AV_CODEC_FLAG2_FAST;
+    }
+    const int scaling = work == Work::cheaper ? SWS_FAST_BILINEAR : SWS_BILINEAR;
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0) throw std::runtime_error("cannot decode");
 
     int rowBytes = (width * 4 + 63) & ~63;
     std::unique_ptr<uint8_t, BufferDeleter> pixels(
         static_cast<uint8_t*>(av_malloc(size_t(rowBytes) * height)));
-    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
-    std::unique_ptr<SwsContext, ScalerDeleter> scaler;
+    movies::PacketPtr packet(av_packet_alloc());
+    movies::FramePtr frame(av_frame_alloc());
+    movies::ScalerPtr scaler;
     int64_t endPts =
         av_rescale_q(int64_t(seconds * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base);
     if (stream->start_time != AV_NOPTS_VALUE) endPts += stream->start_time;
 
-    DecodeFigures figures;
     bool done = false;
     auto drain = [&] {
         while (!done && avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
@@ -88,7 +85,7 @@ DecodeFigures DecodeAndScale(const std::string& path, double seconds, int width,
             } else {
                 scaler.reset(sws_getCachedContext(
                     scaler.release(), frame->width, frame->height, AVPixelFormat(frame->format),
-                    width, height, AV_PIX_FMT_0RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr));
+                    width, height, AV_PIX_FMT_0RGB32, scaling, nullptr, nullptr, nullptr));
                 uint8_t* planes[4] = {pixels.get(), nullptr, nullptr, nullptr};
                 int strides[4] = {rowBytes, 0, 0, 0};
                 sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes,

@@ -10,14 +10,20 @@ struct DecodeFigures {
     double cpuSeconds = 0; // process CPU time, all threads (getrusage)
     double wallSeconds = 0;
     int frames = 0;
+    int threads = 0; // decoding threads
 };
 
+// What FFmpeg alone does to each frame: what the movie service does to a frame
+// it shows while it keeps up ("full"), or while it is behind ("cheaper": no
+// deblocking, the codec's fast shortcuts, fast bilinear scaling).
+enum class Work { full, cheaper };
+
 // Decodes the first `seconds` of the movie's pictures with libavcodec (frame
-// and slice threads, `threads` of them, as the movie service sets it for a
-// picture this large) and scales each frame to width x height x-8-8-8 with
-// libswscale (bilinear, as the movie service does).
+// and slice threads, as many as the movie service gives this stream) and
+// scales each frame to width x height x-8-8-8 with libswscale (bilinear, as
+// the movie service does).
 DecodeFigures DecodeAndScale(const std::string& path, double seconds, int width, int height,
-                             int threads);
+                             Work work = Work::full);
 
 // avformat_open_input and avformat_close_input of every file: seconds in all.
 double OpenAndClose(const std::vector<std::string>& paths);

@@ -8,8 +8,11 @@
 //     (goal: never more than one frame); frames shown, skipped and dropped (by
 //     the decoder, too late to show); the movie clock's drift from real time
 //     (goal: within one frame); and the process CPU time of the whole playback
-//     (all threads) against FFmpeg alone decoding, with the same threads, and
-//     scaling the same frames to the port's size ("x_ffmpeg_cpu", goal at most 1.3).
+//     (all threads) against FFmpeg alone decoding, with the same threads
+//     ("threads"), and scaling the same frames to the port's size
+//     ("x_ffmpeg_cpu", goal at most 1.1), and against FFmpeg alone doing on
+//     every frame the cheaper work of a decoder that is behind
+//     ("x_ffmpeg_cheaper_cpu": no deblocking, fast bilinear scaling).
 //   PlayingFrames/uhd_h264_60fps_into_1080p and /uhd_hevc_30fps_into_1080p: the
 //     same for 3840x2160 movies into a 1920x1080 port for 5 s, frames sent at
 //     the movie's rate (goals: dropped share under 10% at 60 fps, none at 30,
@@ -111,18 +114,20 @@ void PlayingFrames(benchmark::State& state, PlayCase play) {
     const auto period = std::chrono::nanoseconds(1'000'000'000 / play.framesPerSecond);
     const double periodMs = 1000.0 / play.framesPerSecond;
     const int frames = play.framesPerSecond * play.seconds;
-    // The threads the movie service gives a picture of 1920 x 1080 and more: one per core.
-    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
 
     std::vector<double> callMs, callCpuMs, lateMs, driftMs;
-    double playCpu = 0, ffmpegCpu = 0, memcpyMs = 0;
-    int shown = 0, due = 0, dropped = 0;
+    double playCpu = 0, ffmpegCpu = 0, ffmpegCheaperCpu = 0, memcpyMs = 0;
+    int shown = 0, due = 0, dropped = 0, threads = 0;
     for (auto _ : state) {
         // Yardsticks first, while no movie plays.
         memcpyMs = MemcpyFrameMs(play.width, play.height);
         zt::bench::DecodeFigures alone =
-            zt::bench::DecodeAndScale(bench.path, play.seconds, play.width, play.height, threads);
+            zt::bench::DecodeAndScale(bench.path, play.seconds, play.width, play.height);
         ffmpegCpu += alone.cpuSeconds;
+        threads = alone.threads;
+        ffmpegCheaperCpu += zt::bench::DecodeAndScale(bench.path, play.seconds, play.width,
+                                                      play.height, zt::bench::Work::cheaper)
+                                .cpuSeconds;
 
         double cpuStart = zt::bench::ProcessCpuSeconds();
         if (host.Show(screen.port(), screen.bounds()) != noErr || gCurMovie == nullptr) {
@@ -183,6 +188,9 @@ void PlayingFrames(benchmark::State& state, PlayCase play) {
     state.counters["cpu_s"] = playCpu / iterations;
     state.counters["ffmpeg_cpu_s"] = ffmpegCpu / iterations;
     state.counters["x_ffmpeg_cpu"] = playCpu / ffmpegCpu;
+    // Against FFmpeg alone doing the cheaper work of a decoder that is behind, on every frame.
+    state.counters["x_ffmpeg_cheaper_cpu"] = playCpu / ffmpegCheaperCpu;
+    state.counters["threads"] = threads;
 }
 BENCHMARK_CAPTURE(PlayingFrames, full_hd_30fps_into_720p, PlayCase{FullHd, 30, 1280, 720, 10})
     ->UseManualTime()
@@ -215,52 +223,25 @@ std::optional<double> SecondsToFirstPixels(PlugInHost& host, Screen& screen) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void ShowingAThousandMovies(benchmark::State& state) {
-    zt::bench::UseBenchFolders();
-    const std::string folder = zt::bench::ThousandMoviesFolder();
+// Shows a folder of movies until the first movie pixels are on screen, once an
+// iteration, against FFmpeg's own open and close of the same files. Before
+// each showing, the movie service may forget what opening the movies found out.
+void ShowingFolder(benchmark::State& state, const std::string& folder, bool forgetKnown) {
     std::vector<std::string> paths;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         paths.push_back(entry.path().string());
     PlugInHost host;
     host.StoreMoviesFolder(folder);
     Screen screen(kWidth, kHeight);
-    // Warm up: the page cache, the catalog, FFmpeg's one-time set-up.
-    host.Show(screen.port(), screen.bounds());
-    host.Hide();
-
-    double shows = 0, opens = 0;
-    for (auto _ : state) {
-        std::optional<double> seconds = SecondsToFirstPixels(host, screen);
-        if (!seconds) state.SkipWithError("no movie reached the screen");
-        state.SetIterationTime(seconds.value_or(0));
-        shows += seconds.value_or(0);
-        host.Hide();
-        opens += zt::bench::OpenAndClose(paths);
-    }
-    state.counters["movies"] = double(paths.size());
-    state.counters["s_to_first_frame"] = shows / double(state.iterations());
-    state.counters["x_ffmpeg_open"] = shows / opens;
-}
-BENCHMARK(ShowingAThousandMovies)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void ShowingTenThousandMovies(benchmark::State& state, bool known) {
-    zt::bench::UseBenchFolders();
-    const std::string folder = zt::bench::TenThousandMoviesFolder();
-    std::vector<std::string> paths;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        paths.push_back(entry.path().string());
-    PlugInHost host;
-    host.StoreMoviesFolder(folder);
-    Screen screen(kWidth, kHeight);
-    // Warm up: the page cache, the catalog, FFmpeg's one-time set-up, and (for
-    // known movies) what opening them found out.
+    // Warm up: the page cache, the catalog, FFmpeg's one-time set-up, and
+    // what opening the movies found out.
     host.Show(screen.port(), screen.bounds());
     host.Hide();
     zt::bench::OpenAndClose(paths);
 
     double shows = 0, opens = 0;
     for (auto _ : state) {
-        if (!known) zt::movies::ForgetKnownMovies();
+        if (forgetKnown) zt::movies::ForgetKnownMovies();
         std::optional<double> seconds = SecondsToFirstPixels(host, screen);
         if (!seconds) state.SkipWithError("no movie reached the screen");
         state.SetIterationTime(seconds.value_or(0));
@@ -272,6 +253,17 @@ void ShowingTenThousandMovies(benchmark::State& state, bool known) {
     state.counters["s_to_first_frame"] = shows / double(state.iterations());
     state.counters["s_ffmpeg_open"] = opens / double(state.iterations());
     state.counters["x_ffmpeg_open"] = shows / opens;
+}
+
+void ShowingAThousandMovies(benchmark::State& state) {
+    zt::bench::UseBenchFolders();
+    ShowingFolder(state, zt::bench::ThousandMoviesFolder(), false);
+}
+BENCHMARK(ShowingAThousandMovies)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void ShowingTenThousandMovies(benchmark::State& state, bool known) {
+    zt::bench::UseBenchFolders();
+    ShowingFolder(state, zt::bench::TenThousandMoviesFolder(), !known);
 }
 BENCHMARK_CAPTURE(ShowingTenThousandMovies, known, true)
     ->UseManualTime()

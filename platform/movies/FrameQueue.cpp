@@ -90,9 +90,9 @@ QueueStatus FrameQueue::Status() {
         dropped_};
 }
 
-void FrameQueue::CountDropped() {
+void FrameQueue::CountDropped(int frames) {
     std::lock_guard lock(mutex_);
-    ++dropped_;
+    dropped_ += frames;
 }
 
 void FrameQueue::ShareClock(std::optional<int64_t> steadyOriginUs) {

@@ -62,8 +62,8 @@ class FrameQueue {
     FrameSlot& Slot(int index) { return slots_[index]; }
     void Publish(int index);
     void Finish();
-    // A frame decoded and left out because it could not be shown in time.
-    void CountDropped();
+    // Frames left out because they could not be shown in time.
+    void CountDropped(int frames);
     // The movie's time now, when its clock runs (not while stopped or held).
     std::optional<int64_t> MovieNowUs() const;
 

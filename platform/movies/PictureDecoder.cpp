@@ -1,5 +1,7 @@
 #include "PictureDecoder.h"
 
+#include "DropLadder.h"
+#include "FFmpegOwners.h"
 #include "HardwareDecoding.h"
 #include "MovieInput.h"
 #include "MoviesLog.h"
@@ -8,13 +10,10 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <optional>
 #include <thread>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libswscale/swscale.h>
-}
 
 namespace zt::movies {
 
@@ -22,26 +21,40 @@ namespace {
 
 // x-8-8-8 in native byte order, as the ports hold it.
 constexpr AVPixelFormat kPortFormat = AV_PIX_FMT_0RGB32;
+// Scaling as it should look, and a cheaper kind for a decoder that is behind
+// (about a quarter less work scaling 3840 x 2160 to 1920 x 1080).
+constexpr int kScaling = SWS_BILINEAR;
+constexpr int kCheaperScaling = SWS_FAST_BILINEAR;
 
-struct CodecDeleter {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct ScalerDeleter {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
+// The stream's frame rate; 0/1 when it does not say.
+AVRational NominalFrameRate(const AVStream& stream) {
+    AVRational rate = stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
+    return rate.num > 0 && rate.den > 0 ? rate : AVRational{0, 1};
+}
+
+// Pixels per second one decoding thread takes on: about full HD at 40 frames
+// a second of H.264 (a core decodes several times that; the rest is headroom).
+constexpr double kPixelsPerThread = 1920.0 * 1080.0 * 40.0;
 
 } // namespace
 
-int DecoderThreadCount(int width, int height) {
-    // Threads pay from about 640 x 480 on; a small picture decodes faster on one.
-    int64_t wanted = (int64_t(std::max(width, 0)) * std::max(height, 0) + 307199) / 307200;
-    return int(std::clamp<int64_t>(wanted, 1, std::max(1u, std::thread::hardware_concurrency())));
+int DecoderThreadCount(int width, int height, double framesPerSecond, bool costlyCodec) {
+    // Threads cost something per frame (the decoder's state handed from one
+    // to the next, a thread woken for every frame): a picture one core
+    // decodes with ease decodes on one.
+    if (!(framesPerSecond > 0) || framesPerSecond > 1000) framesPerSecond = 30;
+    double work = double(std::max(width, 0)) * std::max(height, 0) * framesPerSecond *
+                  (costlyCodec ? 2.0 : 1.0);
+    int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    return int(std::clamp(std::ceil(work / kPixelsPerThread), 1.0, double(cores)));
+}
+
+int DecoderThreadCount(const AVStream& stream) {
+    const AVCodecParameters& codec = *stream.codecpar;
+    // These take about twice the work of H.264 for a picture of the same size.
+    bool costly = codec.codec_id == AV_CODEC_ID_HEVC || codec.codec_id == AV_CODEC_ID_VP9 ||
+                  codec.codec_id == AV_CODEC_ID_AV1;
+    return DecoderThreadCount(codec.width, codec.height, av_q2d(NominalFrameRate(stream)), costly);
 }
 
 PictureDecoder::PictureDecoder(PictureSource source, int64_t startUs, int width, int height)
@@ -76,18 +89,18 @@ void PictureDecoder::Decode() {
             int(i) == source_.streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
 
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    // A decoder for the stream on every core; nullptr when there is none.
+    // A decoder for the stream, its threads by the picture's size and rate;
+    // nullptr when there is none.
     auto makeDecoder = [&] {
-        std::unique_ptr<AVCodecContext, CodecDeleter> made(
-            codec != nullptr ? avcodec_alloc_context3(codec) : nullptr);
+        CodecPtr made(codec != nullptr ? avcodec_alloc_context3(codec) : nullptr);
         if (made == nullptr || avcodec_parameters_to_context(made.get(), stream->codecpar) < 0)
-            return decltype(made)();
-        made->thread_count = DecoderThreadCount(stream->codecpar->width, stream->codecpar->height);
+            return CodecPtr();
+        made->thread_count = DecoderThreadCount(*stream);
         made->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         made->pkt_timebase = stream->time_base;
         return made;
     };
-    std::unique_ptr<AVCodecContext, CodecDeleter> decoder = makeDecoder();
+    CodecPtr decoder = makeDecoder();
     if (decoder == nullptr) {
         LogMoviesProblem("no decoder for the pictures of %s", source_.path.c_str());
         return;
@@ -107,30 +120,30 @@ void PictureDecoder::Decode() {
         int64_t target = av_rescale_q(startUs_ + origin, AV_TIME_BASE_Q, stream->time_base);
         av_seek_frame(format, source_.streamIndex, target, AVSEEK_FLAG_BACKWARD);
     }
-    AVRational rate =
-        stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
-    int64_t frameUs =
-        rate.num > 0 && rate.den > 0 ? av_rescale(AV_TIME_BASE, rate.den, rate.num) : 40000;
-    // Further behind than this, the decoder skips to the next key frame.
-    const int64_t skipToKeyUs = std::max<int64_t>(8 * frameUs, 300000);
+    AVRational rate = NominalFrameRate(*stream);
+    const int64_t frameUs = rate.num > 0 ? av_rescale(AV_TIME_BASE, rate.den, rate.num) : 40000;
 
-    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
-    std::unique_ptr<AVFrame, FrameDeleter> inMemory(av_frame_alloc());
-    std::unique_ptr<SwsContext, ScalerDeleter> scaler;
+    PacketPtr packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
+    FramePtr inMemory(av_frame_alloc());
+    // One scaler for full work, one cheaper for a decoder that is behind, so
+    // that changing between them makes nothing anew.
+    ScalerPtr scalers[2];
     if (packet == nullptr || frame == nullptr || inMemory == nullptr) return;
     int64_t nextUs = 0;
-    bool skipToKey = false;
-    // A decoder slower than the clock still shows a picture at least this often.
-    constexpr int64_t kLongestGapUs = 250000;
-    int64_t lastPublishedUs = INT64_MIN / 2;
+    bool hasNext = false; // nextUs follows a frame delivered since the start or a skip
+    DropLadder ladder(frameUs);
 
-    // How far behind the clock a frame starting at startUs is (negative: ahead);
-    // none while the clock waits for the first pictures.
-    auto lateness = [&](int64_t startUs) -> std::optional<int64_t> {
-        std::optional<int64_t> now = queue_.MovieNowUs();
-        if (!now) return std::nullopt;
-        return *now - startUs;
+    // Tells the decoder how much work to leave out, for the packets sent from now on.
+    auto applyEffort = [&] {
+        DecodeEffort effort = ladder.Effort();
+        bool cheaper = effort >= DecodeEffort::cheaper;
+        decoder->skip_loop_filter = cheaper ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
+        if (cheaper)
+            decoder->flags2 |= AV_CODEC_FLAG2_FAST;
+        else
+            decoder->flags2 &= ~AV_CODEC_FLAG2_FAST;
+        decoder->skip_frame = effort >= DecodeEffort::nonRef ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     };
 
     // Scales the frame into its place in the slot's box.
@@ -149,17 +162,23 @@ void PictureDecoder::Decode() {
             slot.width = slot.height = 0;
             return;
         }
-        SwsContext* cached = sws_getCachedContext(
-            scaler.release(), picture->width, picture->height, AVPixelFormat(picture->format),
-            place.width, place.height, kPortFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        scaler.reset(cached);
+        bool cheaper = ladder.Effort() >= DecodeEffort::cheaper;
+        ScalerPtr& scaler = scalers[cheaper ? 1 : 0];
+        scaler.reset(sws_getCachedContext(scaler.release(), picture->width, picture->height,
+                                          AVPixelFormat(picture->format), place.width, place.height,
+                                          kPortFormat, cheaper ? kCheaperScaling : kScaling,
+                                          nullptr, nullptr, nullptr));
         uint8_t* planes[4] = {slot.pixels, nullptr, nullptr, nullptr};
         int strides[4] = {slot.rowBytes, 0, 0, 0};
+        auto started = std::chrono::steady_clock::now();
         if (scaler == nullptr || sws_scale(scaler.get(), picture->data, picture->linesize, 0,
                                            picture->height, planes, strides) <= 0) {
             slot.width = slot.height = 0; // nothing to draw for this frame
             return;
         }
+        ladder.NoteScaleTime(std::chrono::duration_cast<std::chrono::microseconds>(
+                                 std::chrono::steady_clock::now() - started)
+                                 .count());
         slot.left = place.left;
         slot.top = place.top;
         slot.width = place.width;
@@ -176,26 +195,17 @@ void PictureDecoder::Decode() {
         int64_t lengthUs = frame->pkt_duration > 0 ? av_rescale_q(frame->pkt_duration,
                                                                   stream->time_base, AV_TIME_BASE_Q)
                                                    : frameUs;
+        // Frames the decoder left out (nothing refers to them) are dropped frames too.
+        if (hasNext && decoder->skip_frame == AVDISCARD_NONREF && startUs - nextUs >= frameUs / 2)
+            queue_.CountDropped(int((startUs - nextUs + frameUs / 2) / frameUs));
         nextUs = startUs + lengthUs;
+        hasNext = true;
         if (nextUs <= startUs_) return true; // before the start time: skipped
-        std::optional<int64_t> late = lateness(startUs);
-        if (late && startUs - lastPublishedUs > kLongestGapUs)
-            late.reset(); // a picture now and then, however late
-        if (late) {
-            if (*late >= lengthUs) { // its time is over before it could be shown
-                queue_.CountDropped();
-                if (*late > skipToKeyUs)
-                    skipToKey = true;
-                else if (*late > 2 * lengthUs) {
-                    decoder->skip_frame = AVDISCARD_NONREF;
-                    decoder->skip_loop_filter = AVDISCARD_ALL; // a little blockier, a lot cheaper
-                }
-                return true;
-            }
-            if (*late < 0) { // caught up: every frame again, in full
-                decoder->skip_frame = AVDISCARD_DEFAULT;
-                decoder->skip_loop_filter = AVDISCARD_DEFAULT;
-            }
+        bool show = ladder.ShowFrame(queue_.MovieNowUs(), startUs);
+        applyEffort();
+        if (!show) {
+            queue_.CountDropped(1);
+            return true;
         }
         int index = queue_.AcquireFree();
         if (index < 0) return false;
@@ -210,7 +220,6 @@ void PictureDecoder::Decode() {
                 slot.width = slot.height = 0;
         }
         queue_.Publish(index);
-        lastPublishedUs = startUs;
         return true;
     };
     auto drain = [&]() -> bool {
@@ -226,17 +235,17 @@ void PictureDecoder::Decode() {
         int read = av_read_frame(format, packet.get());
         if (read < 0) break; // the end of the data, or a read error: the data ends here
         bool ours = packet->stream_index == source_.streamIndex;
-        if (ours && skipToKey) {
+        if (ours && ladder.Effort() == DecodeEffort::toKeyFrame) {
             if ((packet->flags & AV_PKT_FLAG_KEY) == 0) { // a frame too late to be worth decoding
-                queue_.CountDropped();
+                queue_.CountDropped(1);
                 av_packet_unref(packet.get());
                 continue;
             }
             // Decoding starts afresh at the key frame; what the decoder still holds is too late.
             avcodec_flush_buffers(decoder.get());
-            decoder->skip_frame = AVDISCARD_DEFAULT;
-            decoder->skip_loop_filter = AVDISCARD_DEFAULT;
-            skipToKey = false;
+            ladder.KeyFrameReached();
+            applyEffort();
+            hasNext = false;
         }
         if (ours && avcodec_send_packet(decoder.get(), packet.get()) == AVERROR(EAGAIN)) {
             // The decoder wants its frames taken first.

@@ -1,13 +1,15 @@
 // The decoder thread of a playing movie: its own demuxer over the movie file,
 // decoding one picture stream from a start time (FFmpeg's frame and slice
-// threads on every core, for pictures large enough to need them), scaling each frame into its place
-// in the target box (libswscale) into the frame queue, a few frames ahead of the clock. Destroying
-// it stops and joins the thread and frees everything.
+// threads, as many as the picture's size and rate need, up to every core),
+// scaling each frame into its place in the target box (libswscale) into the
+// frame queue, a few frames ahead of the clock. Destroying it stops and joins
+// the thread and frees everything.
 //
-// The movie keeps its clock when decoding falls behind: a frame that would be
-// shown too late is not scaled; further behind, frames nothing refers to are
-// not decoded (and the others not deblocked); further still, everything up to
-// the next key frame is skipped.
+// The movie keeps its clock when decoding falls behind (DropLadder.h): first
+// the decoder works cheaper (no deblocking, a cheaper scaler); a frame that
+// would be shown too late is not scaled; further behind, frames nothing refers
+// to are not decoded; further still, everything up to the next key frame is
+// skipped.
 #pragma once
 
 #include "FrameQueue.h"
@@ -17,6 +19,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+
+struct AVStream;
 
 namespace zt::movies {
 
@@ -28,9 +32,12 @@ struct PictureSource {
     bool hardware = false; // try VA-API first
 };
 
-// The decoding threads a movie of this size gets: one per core for a large
-// picture, fewer for a small one (one below about 640 x 480).
-int DecoderThreadCount(int width, int height);
+// The decoding threads a movie gets: one for each full-HD picture at 40 frames
+// a second it shows (HEVC, VP9 and AV1 count double), at least one, at most one
+// per core.
+int DecoderThreadCount(int width, int height, double framesPerSecond, bool costlyCodec);
+// The same for a stream of a movie file, as the decoder uses it.
+int DecoderThreadCount(const AVStream& stream);
 
 class PictureDecoder {
   public:
