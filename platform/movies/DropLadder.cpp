@@ -4,17 +4,14 @@
 
 namespace zt::movies {
 
-namespace {
-// The lead (frames in hand) under which the decoder does cheaper work, and
-// over which it goes back to full work. A queue of four frames gives a decoder
-// that keeps up about four frames of lead; the gap between the two keeps it
-// from changing its mind at every frame.
-constexpr int64_t kCheaperBelowFrames = 2;
-constexpr int64_t kFullFromFrames = 3;
-} // namespace
-
-DropLadder::DropLadder(int64_t frameUs)
+// A decoder that keeps up has about its queue's length of lead. It works
+// cheaper once half of that is gone, and fully again when the queue is nearly
+// full: the gap between the two keeps it from changing its mind at every frame.
+DropLadder::DropLadder(int64_t frameUs, int queueFrames)
     : frameUs_(std::max<int64_t>(frameUs, 1)),
+      cheaperBelowUs_(std::max(queueFrames, 2) * frameUs_ / 2),
+      fullFromUs_((std::max(queueFrames, 2) - 1) * frameUs_),
+      nonRefUs_(std::max<int64_t>(3 * frameUs_, 100000)),
       skipToKeyUs_(std::max<int64_t>(8 * frameUs_, 300000)) {}
 
 bool DropLadder::ShowFrame(std::optional<int64_t> nowUs, int64_t startUs) {
@@ -29,14 +26,14 @@ bool DropLadder::ShowFrame(std::optional<int64_t> nowUs, int64_t startUs) {
         const int64_t lateUs = -leadUs;
         if (lateUs > skipToKeyUs_)
             atLeast(DecodeEffort::toKeyFrame);
-        else if (lateUs > 2 * frameUs_)
+        else if (lateUs > nonRefUs_)
             atLeast(DecodeEffort::nonRef);
         else
             atLeast(DecodeEffort::cheaper);
         if (startUs - lastShownUs_ <= kLongestGapUs) return false; // too late to be worth scaling
-    } else if (leadUs >= kFullFromFrames * frameUs_) {
+    } else if (leadUs >= fullFromUs_) {
         effort_ = DecodeEffort::full;
-    } else if (leadUs >= kCheaperBelowFrames * frameUs_) {
+    } else if (leadUs >= cheaperBelowUs_) {
         effort_ = std::min(effort_, DecodeEffort::cheaper);
     } else {
         atLeast(DecodeEffort::cheaper);

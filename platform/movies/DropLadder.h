@@ -6,8 +6,8 @@
 //   cheaper    the first step, while the decoder's lead over the clock runs
 //              short: no deblocking, the codec's fast shortcuts, a cheaper
 //              scaler; no frame is dropped for it;
-//   nonRef     frames are being dropped (too late to show): frames nothing
-//              refers to are not decoded at all;
+//   nonRef     frames are being dropped, a few frames' time behind: frames
+//              nothing refers to are not decoded at all;
 //   toKeyFrame far behind: everything up to the next key frame is skipped.
 //
 // A frame that cannot be scaled before it is due is dropped (not scaled), so
@@ -27,8 +27,9 @@ enum class DecodeEffort { full, cheaper, nonRef, toKeyFrame };
 
 class DropLadder {
   public:
-    // frameUs: the movie's frame length (its nominal rate).
-    explicit DropLadder(int64_t frameUs);
+    // frameUs: the movie's frame length (its nominal rate); queueFrames: how
+    // many frames the decoder may make ahead of the clock.
+    DropLadder(int64_t frameUs, int queueFrames);
 
     // Whether a frame due at startUs is scaled and shown, given the movie's
     // time now (none while the clock waits for the first pictures). Moves the
@@ -46,8 +47,11 @@ class DropLadder {
 
   private:
     int64_t frameUs_;
-    int64_t skipToKeyUs_; // further behind than this, the decoder skips to a key frame
-    int64_t scaleUs_ = 0; // recent scaling time, smoothed
+    int64_t cheaperBelowUs_; // a lead under this makes the work cheaper
+    int64_t fullFromUs_;     // from this lead on, full work again
+    int64_t nonRefUs_;       // further behind than this, non-reference frames are left out
+    int64_t skipToKeyUs_;    // further behind than this, the decoder skips to a key frame
+    int64_t scaleUs_ = 0;    // recent scaling time, smoothed
     int64_t lastShownUs_ = INT64_MIN / 2;
     DecodeEffort effort_ = DecodeEffort::full;
 };

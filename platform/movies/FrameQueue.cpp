@@ -2,6 +2,7 @@
 
 #include "MoviesLog.h"
 
+#include <algorithm>
 #include <chrono>
 
 extern "C" {
@@ -29,11 +30,22 @@ void FrameQueue::SetTargetSize(int width, int height) {
     targetHeight_ = drawable ? height : 0;
 }
 
+int FrameQueue::SlotsFor(int64_t frameUs) {
+    int64_t wanted = frameUs > 0 ? (150000 + frameUs - 1) / frameUs : kMinSlots;
+    return int(std::clamp<int64_t>(wanted, kMinSlots, kMaxSlots));
+}
+
+void FrameQueue::SetSlotCount(int slots) {
+    std::lock_guard lock(mutex_);
+    if (published_ > 0) return; // the ring is in use
+    slotCount_ = std::clamp(slots, kMinSlots, kMaxSlots);
+}
+
 int FrameQueue::AcquireFree() {
     std::unique_lock lock(mutex_);
-    freed_.wait(lock, [this] { return aborted_ || ready_ + (hasShown_ ? 1 : 0) < kSlots; });
+    freed_.wait(lock, [this] { return aborted_ || ready_ + (hasShown_ ? 1 : 0) < slotCount_; });
     if (aborted_) return -1;
-    int index = (read_ + ready_) % kSlots;
+    int index = (read_ + ready_) % slotCount_;
     int width = targetWidth_, height = targetHeight_;
     lock.unlock();
 
@@ -57,7 +69,7 @@ int FrameQueue::AcquireFree() {
 
 void FrameQueue::Publish(int index) {
     std::lock_guard lock(mutex_);
-    if (index != (read_ + ready_) % kSlots) return; // not the slot AcquireFree gave
+    if (index != (read_ + ready_) % slotCount_) return; // not the slot AcquireFree gave
     ++ready_;
     ++published_;
     dataEndUs_ = slots_[index].endUs;
@@ -71,12 +83,12 @@ void FrameQueue::Finish() {
 int FrameQueue::TakeDue(int64_t nowUs) {
     std::lock_guard lock(mutex_);
     int due = 0;
-    while (due < ready_ && slots_[(read_ + due) % kSlots].startUs <= nowUs)
+    while (due < ready_ && slots_[(read_ + due) % slotCount_].startUs <= nowUs)
         ++due;
     if (due == 0) return -1;
-    int shown = (read_ + due - 1) % kSlots;
+    int shown = (read_ + due - 1) % slotCount_;
     dropped_ += due - 1; // overtaken before they were shown
-    read_ = (read_ + due) % kSlots;
+    read_ = (read_ + due) % slotCount_;
     ready_ -= due;
     hasShown_ = true;
     freed_.notify_one();
@@ -86,7 +98,7 @@ int FrameQueue::TakeDue(int64_t nowUs) {
 QueueStatus FrameQueue::Status() {
     std::lock_guard lock(mutex_);
     return QueueStatus{
-        finished_, ready_, published_, dataEndUs_, ready_ + (hasShown_ ? 1 : 0) >= kSlots,
+        finished_, ready_, published_, dataEndUs_, ready_ + (hasShown_ ? 1 : 0) >= slotCount_,
         dropped_};
 }
 

@@ -44,7 +44,12 @@ struct QueueStatus {
 
 class FrameQueue {
   public:
-    static constexpr int kSlots = 4;
+    // Frames made ahead: enough for about 150 ms (a key frame that takes a
+    // few frames' time to decode, a thread kept off the CPU a while), at
+    // least four, at most kMaxSlots.
+    static constexpr int kMinSlots = 4;
+    static constexpr int kMaxSlots = 8;
+    static int SlotsFor(int64_t frameUs);
 
     FrameQueue() = default;
     FrameQueue(const FrameQueue&) = delete;
@@ -53,6 +58,9 @@ class FrameQueue {
 
     // The size frames should be scaled to (0 x 0: decode but draw nowhere).
     void SetTargetSize(int width, int height);
+    // How many slots the ring uses (clamped to kMinSlots..kMaxSlots); the
+    // decoder sets it before it acquires its first slot.
+    void SetSlotCount(int slots);
 
     // Decoder side. Waits for a free slot; -1 once Abort was called. The slot's
     // box and picture are set to the target size (its pixels reallocated when
@@ -81,7 +89,8 @@ class FrameQueue {
   private:
     std::mutex mutex_;
     std::condition_variable freed_;
-    FrameSlot slots_[kSlots];
+    FrameSlot slots_[kMaxSlots];
+    int slotCount_ = kMinSlots;
     int read_ = 0;          // the oldest ready slot
     int ready_ = 0;         // ready slots from read_ on
     bool hasShown_ = false; // the slot before read_ is being shown

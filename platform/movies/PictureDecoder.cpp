@@ -132,7 +132,9 @@ void PictureDecoder::Decode() {
     if (packet == nullptr || frame == nullptr || inMemory == nullptr) return;
     int64_t nextUs = 0;
     bool hasNext = false; // nextUs follows a frame delivered since the start or a skip
-    DropLadder ladder(frameUs);
+    const int queueFrames = FrameQueue::SlotsFor(frameUs);
+    queue_.SetSlotCount(queueFrames);
+    DropLadder ladder(frameUs, queueFrames);
 
     // Tells the decoder how much work to leave out, for the packets sent from now on.
     auto applyEffort = [&] {

@@ -19,6 +19,7 @@ using movies::DecodeEffort;
 using movies::DropLadder;
 
 constexpr int64_t kFrameUs = 40000;
+constexpr int kQueueFrames = 4;
 
 TEST(DecoderThreads, OneForWhatACoreDecodesWithEaseMoreForHeavyPicturesNeverMoreThanTheCores) {
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
@@ -78,8 +79,9 @@ TEST(DropLadder, EachFrameIsShownOrDroppedAndTheWorkFollowsTheLead) {
           {3 * kFrameUs, true, E::full}}},
         {"a frame due before it could be shown is dropped",
          {{-1, false, E::cheaper}, {-kFrameUs, false, E::cheaper}}},
-        {"further behind, frames nothing refers to are left out, until the lead is two frames",
-         {{-3 * kFrameUs, false, E::nonRef},
+        {"three frames behind, frames nothing refers to are left out, until the lead is two frames",
+         {{-3 * kFrameUs, false, E::cheaper},
+          {-3 * kFrameUs - 1, false, E::nonRef},
           {kFrameUs, true, E::nonRef},
           {2 * kFrameUs, true, E::cheaper}}},
         {"far behind, the decoder skips to the next key frame", {{-400000, false, E::toKeyFrame}}},
@@ -88,7 +90,7 @@ TEST(DropLadder, EachFrameIsShownOrDroppedAndTheWorkFollowsTheLead) {
     };
     for (const LadderCase& c : cases) {
         SCOPED_TRACE(c.name);
-        DropLadder ladder(kFrameUs);
+        DropLadder ladder(kFrameUs, kQueueFrames);
         // A first frame on time, then frames a frame apart (so that no quarter
         // second passes without a picture): the clock moves to give each its lead.
         int64_t startUs = 10'000'000;
@@ -105,14 +107,14 @@ TEST(DropLadder, EachFrameIsShownOrDroppedAndTheWorkFollowsTheLead) {
 }
 
 TEST(DropLadder, WhileTheClockWaitsEveryFrameIsShown) {
-    DropLadder ladder(kFrameUs);
+    DropLadder ladder(kFrameUs, kQueueFrames);
     for (int64_t startUs : {0, 40000, 80000}) // even frames far in the past
         EXPECT_TRUE(ladder.ShowFrame(std::nullopt, startUs));
     EXPECT_EQ(ladder.Effort(), DecodeEffort::full);
 }
 
 TEST(DropLadder, AKeyFrameReachedLeavesOutNonReferenceFramesStill) {
-    DropLadder ladder(kFrameUs);
+    DropLadder ladder(kFrameUs, kQueueFrames);
     ladder.ShowFrame(1'000'000, 0); // a second late
     EXPECT_EQ(ladder.Effort(), DecodeEffort::toKeyFrame);
     ladder.KeyFrameReached();
@@ -122,7 +124,7 @@ TEST(DropLadder, AKeyFrameReachedLeavesOutNonReferenceFramesStill) {
 }
 
 TEST(DropLadder, AFrameNeedsTheLeadItsScalingTakes) {
-    DropLadder ladder(kFrameUs);
+    DropLadder ladder(kFrameUs, kQueueFrames);
     for (int i = 0; i < 16; ++i)
         ladder.NoteScaleTime(20000);
     ASSERT_TRUE(ladder.ShowFrame(900'000, 990'000));
@@ -135,7 +137,7 @@ TEST(DropLadder, AFrameNeedsTheLeadItsScalingTakes) {
 }
 
 TEST(DropLadder, ASlowDecoderStillShowsAPictureAQuarterSecondApart) {
-    DropLadder ladder(kFrameUs);
+    DropLadder ladder(kFrameUs, kQueueFrames);
     int shown = 0;
     int64_t lastShownUs = 0;
     // Every frame comes out 200 ms late: the decoder never catches up.
