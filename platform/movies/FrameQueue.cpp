@@ -82,6 +82,7 @@ void FrameQueue::Finish() {
 
 int FrameQueue::TakeDue(int64_t nowUs) {
     std::lock_guard lock(mutex_);
+    NoteCall(nowUs);
     int due = 0;
     while (due < ready_ && slots_[(read_ + due) % slotCount_].startUs <= nowUs)
         ++due;
@@ -93,6 +94,38 @@ int FrameQueue::TakeDue(int64_t nowUs) {
     hasShown_ = true;
     freed_.notify_one();
     return shown;
+}
+
+void FrameQueue::NoteCall(int64_t nowUs) {
+    std::optional<int64_t> lastUs = lastCallUs_;
+    lastCallUs_ = nowUs;
+    if (!lastUs || nowUs == *lastUs) return; // the first call, or the clock waits
+    int64_t periodUs = nowUs - *lastUs;
+    if (periodUs < 0 || periodUs > kLongestCallPeriodUs) {
+        callPeriods_ = 0; // a jump or a pause: the rhythm is learnt afresh
+        return;
+    }
+    // A call that came late (the host's thread was busy) counts as at most
+    // twice the rhythm: one such call does not make the host look slow.
+    if (callPeriods_ > 0) periodUs = std::min(periodUs, 2 * callPeriodUs_);
+    callPeriodUs_ = callPeriods_ == 0 ? periodUs : (7 * callPeriodUs_ + periodUs) / 8;
+    ++callPeriods_;
+}
+
+bool FrameQueue::OvertakenUnseen(int64_t startUs, int64_t nextUs) {
+    std::lock_guard lock(mutex_);
+    // Only a host clearly slower than the frames (calls at least half as long
+    // again as a frame lasts) loses frames to the forecast.
+    if (!lastCallUs_ || callPeriods_ < kCallsToLearn || nextUs <= startUs ||
+        2 * callPeriodUs_ < 3 * (nextUs - startUs))
+        return false;
+    // The first call at startUs or later, were the calls to go on as they came.
+    const int64_t lastUs = *lastCallUs_;
+    int64_t calls = startUs > lastUs ? (startUs - lastUs + callPeriodUs_ - 1) / callPeriodUs_ : 1;
+    int64_t firstCallUs = lastUs + calls * callPeriodUs_;
+    // Sure only with room to spare: a call a little early would show the frame.
+    int64_t marginUs = std::max<int64_t>(2000, callPeriodUs_ / 8);
+    return nextUs + marginUs <= firstCallUs;
 }
 
 QueueStatus FrameQueue::Status() {

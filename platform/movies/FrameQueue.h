@@ -72,6 +72,12 @@ class FrameQueue {
     void Finish();
     // Frames left out because they could not be shown in time.
     void CountDropped(int frames);
+    // Whether a frame due at startUs would be overtaken, unseen, by the next
+    // one (due at nextUs): the host's calls so far (their rhythm and phase)
+    // say its first call from startUs on comes when the next is due already,
+    // as with a 60 fps movie shown 30 times a second. False when the calls
+    // say nothing sure (too few, irregular, or too close to call).
+    bool OvertakenUnseen(int64_t startUs, int64_t nextUs);
     // The movie's time now, when its clock runs (not while stopped or held).
     std::optional<int64_t> MovieNowUs() const;
 
@@ -87,6 +93,12 @@ class FrameQueue {
     void Abort();
 
   private:
+    void NoteCall(int64_t nowUs); // under the lock
+    // Calls further apart than this are a pause, not a rhythm.
+    static constexpr int64_t kLongestCallPeriodUs = 250000;
+    // The rhythm is trusted after this many periods.
+    static constexpr int kCallsToLearn = 8;
+
     std::mutex mutex_;
     std::condition_variable freed_;
     FrameSlot slots_[kMaxSlots];
@@ -99,6 +111,11 @@ class FrameQueue {
     int64_t published_ = 0;
     int64_t dataEndUs_ = 0;
     int64_t dropped_ = 0;
+    // The host's calls of TakeDue: the movie time of the last, the time
+    // between calls (smoothed), and how many such times were seen.
+    std::optional<int64_t> lastCallUs_;
+    int64_t callPeriodUs_ = 0;
+    int callPeriods_ = 0;
     static constexpr int64_t kNoClock = INT64_MIN;
     std::atomic<int64_t> clockOriginUs_{kNoClock};
     int targetWidth_ = 0;

@@ -205,7 +205,9 @@ void PictureDecoder::Decode() {
         if (nextUs <= startUs_) return true; // before the start time: skipped
         bool show = ladder.ShowFrame(queue_.MovieNowUs(), startUs);
         applyEffort();
-        if (!show) {
+        // A frame the host would never see (it calls less often than frames
+        // come) is not worth scaling either.
+        if (!show || queue_.OvertakenUnseen(startUs, nextUs)) {
             queue_.CountDropped(1);
             return true;
         }
