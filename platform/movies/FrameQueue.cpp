@@ -60,9 +60,9 @@ int FrameQueue::AcquireFree() {
         if (slot.pixels != nullptr) slot.capacity = bytes;
     }
     bool ok = slot.pixels != nullptr || bytes == 0;
-    slot.boxWidth = slot.width = ok ? width : 0;
-    slot.boxHeight = slot.height = ok ? height : 0;
-    slot.left = slot.top = 0;
+    slot.boxWidth = ok ? width : 0;
+    slot.boxHeight = ok ? height : 0;
+    slot.picture = PicturePlacement{0, 0, slot.boxWidth, slot.boxHeight};
     slot.rowBytes = ok ? rowBytes : 0;
     return index;
 }

@@ -9,6 +9,8 @@
 // the two threads never touch the same pixels at once.
 #pragma once
 
+#include "PicturePlacement.h"
+
 #include <condition_variable>
 #include <atomic>
 #include <cstdint>
@@ -23,11 +25,9 @@ struct FrameSlot {
     // The box the frame was made for; 0 x 0 when it draws nothing.
     int boxWidth = 0;
     int boxHeight = 0;
-    // The picture's rectangle in that box (the rest of the box is black).
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
+    // Where the picture lies in that box (the rest of the box is black); its
+    // pixels start at `pixels`, rowBytes apart. Width 0: nothing to draw.
+    PicturePlacement picture;
     int rowBytes = 0;
     int64_t startUs = 0; // when the frame is due
     int64_t endUs = 0;   // when the next one is

@@ -265,9 +265,10 @@ bool Paint(MovieRecord& movie, const zt::movies::FrameSlot& frame, int64_t nowUs
     uint32_t mix = DissolveMix(playback, nowUs);
     const bool dissolving = mix < 256;
     // The picture's columns and rows in port coordinates, within the clipped box.
-    int pictureLeft = std::clamp(box.left + frame.left, left, right);
-    int pictureRight = std::clamp(box.left + frame.left + frame.width, pictureLeft, right);
-    int pictureTop = box.top + frame.top, pictureBottom = pictureTop + frame.height;
+    int pictureLeft = std::clamp(box.left + frame.picture.left, left, right);
+    int pictureRight =
+        std::clamp(box.left + frame.picture.left + frame.picture.width, pictureLeft, right);
+    int pictureTop = box.top + frame.picture.top, pictureBottom = pictureTop + frame.picture.height;
     const size_t spans[3] = {size_t(pictureLeft - left), size_t(pictureRight - pictureLeft),
                              size_t(right - pictureRight)};
     char* target = pixels.base + ptrdiff_t(top - bounds.top) * pixels.rowBytes +
@@ -283,7 +284,7 @@ bool Paint(MovieRecord& movie, const zt::movies::FrameSlot& frame, int64_t nowUs
         if (y >= pictureTop && y < pictureBottom && spans[1] > 0)
             in = reinterpret_cast<const UInt32*>(
                 frame.pixels + ptrdiff_t(y - pictureTop) * frame.rowBytes +
-                ptrdiff_t(pictureLeft - (box.left + frame.left)) * 4);
+                ptrdiff_t(pictureLeft - (box.left + frame.picture.left)) * 4);
         PutSpan(out, nullptr, from, spans[0], mix);
         PutSpan(out + spans[0], in, from != nullptr ? from + spans[0] : nullptr, spans[1], mix);
         PutSpan(out + spans[0] + spans[1], nullptr,

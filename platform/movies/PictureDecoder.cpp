@@ -161,7 +161,7 @@ void PictureDecoder::Decode() {
         picture->crop_right = size_t(picture->width - place.cropLeft - place.cropWidth);
         picture->crop_bottom = size_t(picture->height - place.cropTop - place.cropHeight);
         if (place.width <= 0 || av_frame_apply_cropping(picture, AV_FRAME_CROP_UNALIGNED) < 0) {
-            slot.width = slot.height = 0;
+            slot.picture = {};
             return;
         }
         bool cheaper = ladder.Effort() >= DecodeEffort::cheaper;
@@ -175,16 +175,13 @@ void PictureDecoder::Decode() {
         auto started = std::chrono::steady_clock::now();
         if (scaler == nullptr || sws_scale(scaler.get(), picture->data, picture->linesize, 0,
                                            picture->height, planes, strides) <= 0) {
-            slot.width = slot.height = 0; // nothing to draw for this frame
+            slot.picture = {}; // nothing to draw for this frame
             return;
         }
         ladder.NoteScaleTime(std::chrono::duration_cast<std::chrono::microseconds>(
                                  std::chrono::steady_clock::now() - started)
                                  .count());
-        slot.left = place.left;
-        slot.top = place.top;
-        slot.width = place.width;
-        slot.height = place.height;
+        slot.picture = place;
     };
 
     // Scales and publishes one decoded frame, or drops it when it would be
@@ -216,13 +213,15 @@ void PictureDecoder::Decode() {
         FrameSlot& slot = queue_.Slot(index);
         slot.startUs = startUs;
         slot.endUs = nextUs;
-        if (slot.boxWidth > 0 && frame->width > 0 && frame->height > 0) {
-            AVFrame* picture = FrameInMemory(frame.get(), inMemory.get());
-            if (picture != nullptr)
-                scale(picture, slot);
-            else
-                slot.width = slot.height = 0;
-        }
+        // A frame without pixels (or not in memory) draws the box black, never
+        // what an earlier frame left in the slot.
+        AVFrame* picture = slot.boxWidth > 0 && frame->width > 0 && frame->height > 0
+                               ? FrameInMemory(frame.get(), inMemory.get())
+                               : nullptr;
+        if (picture != nullptr)
+            scale(picture, slot);
+        else
+            slot.picture = {};
         queue_.Publish(index);
         return true;
     };
