@@ -68,8 +68,10 @@ class Reader {
     size_t at_ = 0;
 };
 
-// Offsets within the buffers, ascending, and every text ending in its NUL byte.
+// Offsets within the buffers, ascending, every text ending in its NUL byte,
+// and no text without a sample.
 bool IsConsistent(const TrackText& track) {
+    if (track.samples.empty()) return track.plain.empty() && track.folded.empty();
     UInt32 plain = 0, folded = 0;
     for (const TextSample& s : track.samples) {
         if (s.plainOffset < plain || s.foldedOffset < folded) return false;
@@ -78,8 +80,8 @@ bool IsConsistent(const TrackText& track) {
         plain = s.plainOffset + 1;
         folded = s.foldedOffset + 1;
     }
-    return track.plain.empty() ? track.samples.empty()
-                               : track.plain.back() == '\0' && track.folded.back() == '\0';
+    // Not empty: the last sample's offsets lie within them.
+    return track.plain.back() == '\0' && track.folded.back() == '\0';
 }
 
 } // namespace

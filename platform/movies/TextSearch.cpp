@@ -82,7 +82,9 @@ std::optional<TextMatch> FindText(const TrackText& track, std::string_view keywo
     size_t first = after;
     if (edgeOK) {
         first = atOrAfter;
-        if (first > 0 && samples[first - 1].start + samples[first - 1].duration > startTime)
+        // The end in 64 bits: a late sample may end past the last 32-bit time.
+        if (first > 0 &&
+            int64_t(samples[first - 1].start) + samples[first - 1].duration > startTime)
             --first;
     }
     if (auto match = FindForward(track, buffer, keyword, caseSensitive, first, samples.size()))

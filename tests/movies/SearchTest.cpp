@@ -1,6 +1,7 @@
 #include "MovieFixtures.h"
 
 #include "TextCache.h"
+#include "TextSearch.h"
 
 #include <filesystem>
 #include <fstream>
@@ -167,6 +168,50 @@ TEST(TextSearch, TheCacheServesASecondOpenAndFollowsChangesOfTheFile) {
     {
         MoviePtr movie = OpenMovieOrFail(path);
         EXPECT_EQ(Search(movie.get(), 2, "bravo").time, 0);
+    }
+}
+
+// Cache files whose buffers do not fit their samples (written by something
+// else, or damaged in a way the length fields do not show) are not taken.
+TEST(TextSearch, ACacheFileWhoseTextDoesNotFitItsSamplesIsNotTaken) {
+    const zt::movies::TextCacheKey key{ScratchFolder() + "/inconsistent.mkv", 10, 20, ""};
+    zt::movies::TextSample sample{0, 1000, 0, 0};
+    struct Case {
+        const char* what;
+        std::vector<zt::movies::TextSample> samples;
+        std::string plain, folded;
+    };
+    const Case cases[] = {
+        {"text without samples, its folding missing", {}, std::string("x\0", 2), ""},
+        {"text without samples", {}, std::string("x\0", 2), std::string("x\0", 2)},
+        {"a sample without its folding", {sample}, std::string("x\0", 2), ""},
+        {"a sample whose text lacks its end", {sample}, "x", std::string("x\0", 2)},
+    };
+    for (const Case& c : cases) {
+        zt::movies::TrackText track;
+        track.streamIndex = 0;
+        track.samples = c.samples;
+        track.plain = c.plain;
+        track.folded = c.folded;
+        zt::movies::WriteTextCache(key, {track});
+        EXPECT_FALSE(zt::movies::ReadTextCache(key, {0})) << c.what;
+    }
+    zt::movies::TrackText good;
+    good.streamIndex = 0;
+    good.AddText(0, 1000, "x");
+    zt::movies::WriteTextCache(key, {good});
+    EXPECT_TRUE(zt::movies::ReadTextCache(key, {0}));
+}
+
+// A sample late in a long movie holds every time up to its end, even one past
+// the largest time a movie may name.
+TEST(TextSearch, ASampleThatEndsBeyondTheLastTimeHoldsItsTimes) {
+    zt::movies::TrackText track;
+    track.AddText(2'000'000'000, 500'000'000, "late");
+    for (TimeValue start : {2'000'000'000, 2'100'000'000, INT32_MAX}) {
+        std::optional<zt::movies::TextMatch> match =
+            zt::movies::FindText(track, "late", true, findTextEdgeOK, start);
+        EXPECT_TRUE(match) << start;
     }
 }
 
