@@ -100,6 +100,12 @@ std::string Escaped(std::string_view value) {
     return out;
 }
 
+// A key the file may hold: an option that is not for the command line only.
+bool IsFileKey(const std::string& key) {
+    const OptionSpec* option = FindOption("--" + key);
+    return option != nullptr && !option->commandLineOnly;
+}
+
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string& text) {
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec)) return "it is a folder";
@@ -147,6 +153,12 @@ Configuration ParseConfiguration(std::string_view text) {
             cleaned += "#\n";
             continue;
         }
+        if (line.kind == LineKind::Key && !(line.inOurGroup && IsFileKey(line.name))) {
+            // Never read (reported below when it is ours); hidden from the reader,
+            // which refuses a whole file for some keys ("Encoding=latin1").
+            cleaned += "#\n";
+            continue;
+        }
         if (line.kind == LineKind::Group && line.name != kGroup)
             configuration.problems.push_back(
                 {number, "unknown group [" + line.name + "]; its keys are left out"});
@@ -172,8 +184,7 @@ Configuration ParseConfiguration(std::string_view text) {
     }
     for (const auto& [key, number] : keys) {
         std::string name = "--" + key;
-        const OptionSpec* option = FindOption(name);
-        if (option == nullptr || option->commandLineOnly) {
+        if (!IsFileKey(key)) {
             configuration.problems.push_back({number, "unknown key \"" + key + "\""});
             continue;
         }

@@ -69,6 +69,14 @@ TEST(ConfigurationFile, ReadsKeysAndReportsEachBadLineByNumber) {
          "3 --play=random\n",
          {1, 2}},
         {"an empty file", "", "", {}},
+        {"the key the key-file reader keeps for itself",
+         "fps=25\nEncoding=latin1\nplay=order\n",
+         "1 --fps=25\n3 --play=order\n",
+         {2}},
+        {"the same in the first group, another one",
+         "[other]\n\tEncoding =ISO-8859-1\n[zoetropica]\nfps=25\n",
+         "4 --fps=25\n",
+         {1}},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
