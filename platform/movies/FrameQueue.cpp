@@ -14,6 +14,8 @@ namespace zt::movies {
 namespace {
 // A picture larger than this many pixels is not drawn (8192 x 8192).
 constexpr int64_t kMaxPixels = int64_t(1) << 26;
+// The most the slots beyond the fewest may bring the ring to, in bytes.
+constexpr int64_t kSlotBudgetBytes = int64_t(128) << 20;
 } // namespace
 
 FrameQueue::~FrameQueue() {
@@ -38,7 +40,13 @@ int FrameQueue::SlotsFor(int64_t frameUs) {
 void FrameQueue::SetSlotCount(int slots) {
     std::lock_guard lock(mutex_);
     if (published_ > 0) return; // the ring is in use
-    slotCount_ = std::clamp(slots, kMinSlots, kMaxSlots);
+    // More than the fewest slots only while they stay within the budget: a
+    // box the size of a 4K screen gets the fewest.
+    int64_t frameBytes = int64_t(targetWidth_) * targetHeight_ * 4;
+    int affordable = frameBytes > 0
+                         ? int(std::min<int64_t>(kSlotBudgetBytes / frameBytes, kMaxSlots))
+                         : kMaxSlots;
+    slotCount_ = std::clamp(std::min(slots, affordable), kMinSlots, kMaxSlots);
 }
 
 int FrameQueue::AcquireFree() {

@@ -58,8 +58,9 @@ class FrameQueue {
 
     // The size frames should be scaled to (0 x 0: decode but draw nowhere).
     void SetTargetSize(int width, int height);
-    // How many slots the ring uses (clamped to kMinSlots..kMaxSlots); the
-    // decoder sets it before it acquires its first slot.
+    // How many slots the ring uses (clamped to kMinSlots..kMaxSlots, and to
+    // 128 MB of frames of the target size beyond the fewest); the decoder sets
+    // it before it acquires its first slot.
     void SetSlotCount(int slots);
 
     // Decoder side. Waits for a free slot; -1 once Abort was called. The slot's

@@ -1,7 +1,9 @@
-// The decoder's forecast of the host's calls: a frame the host would never see,
-// because the next one is due by the host's next call, is known before it is
-// scaled; a host that calls as often as frames come, or irregularly, or not yet
-// often enough to tell, never loses a frame to the forecast.
+// The decoder's frame queue: how many frames it holds ahead (by the movie's
+// rate, within a memory budget), and its forecast of the host's calls: a frame
+// the host would never see, because the next one is due by the host's next
+// call, is known before it is scaled; a host that calls as often as frames
+// come, or irregularly, or not yet often enough to tell, never loses a frame
+// to the forecast.
 #include "FrameQueue.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +79,44 @@ TEST(FrameQueueForecast, APauseOrAJumpBackIsLearntAfresh) {
     ASSERT_GT(Unseen(queue, lastUs), 0);
     lastUs = Call(queue, 0, 33333, 3); // the movie went back to its start
     EXPECT_EQ(Unseen(queue, lastUs), 0);
+}
+
+} // namespace
+} // namespace zt::test
+
+namespace zt::test {
+namespace {
+
+// How many frames the queue takes before it is full.
+int SlotsUsed(FrameQueue& queue) {
+    int used = 0;
+    while (!queue.Status().full && used <= FrameQueue::kMaxSlots) {
+        int index = queue.AcquireFree();
+        if (index < 0) break;
+        queue.Publish(index);
+        ++used;
+    }
+    return used;
+}
+
+TEST(FrameQueueSlots, AboutASixthOfASecondOfFramesWithinTheMemoryBudget) {
+    struct Case {
+        int width, height;
+        int64_t frameUs;
+        int slots;
+    } cases[] = {
+        {1920, 1080, 40000, 4}, // 25 fps
+        {1920, 1080, 33367, 5}, // 29.97 fps
+        {1920, 1080, 16667, 8}, // 60 fps: nine wanted, eight at most
+        {3840, 2160, 16667, 4}, // a box the size of a 4K screen: the fewest
+        {0, 0, 16667, 8},       // drawing nowhere costs no memory
+    };
+    for (const Case& c : cases) {
+        FrameQueue queue;
+        queue.SetTargetSize(c.width, c.height);
+        queue.SetSlotCount(FrameQueue::SlotsFor(c.frameUs));
+        EXPECT_EQ(SlotsUsed(queue), c.slots) << c.width << "x" << c.height << ", " << c.frameUs;
+    }
 }
 
 } // namespace
