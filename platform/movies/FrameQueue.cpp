@@ -83,9 +83,10 @@ void FrameQueue::Publish(int index) {
     dataEndUs_ = slots_[index].endUs;
 }
 
-void FrameQueue::Finish() {
+void FrameQueue::Finish(std::optional<int64_t> dataEndUs) {
     std::lock_guard lock(mutex_);
     finished_ = true;
+    if (published_ > 0 && dataEndUs) dataEndUs_ = std::max(dataEndUs_, *dataEndUs);
 }
 
 int FrameQueue::TakeDue(int64_t nowUs) {

@@ -70,7 +70,10 @@ class FrameQueue {
     int AcquireFree();
     FrameSlot& Slot(int index) { return slots_[index]; }
     void Publish(int index);
-    void Finish();
+    // The decoder is done. dataEndUs: where the pictures it read end, when
+    // frames after the last one published were left out (too late): the
+    // movie then still ends there, not at its last published frame.
+    void Finish(std::optional<int64_t> dataEndUs = std::nullopt);
     // Frames left out because they could not be shown in time.
     void CountDropped(int frames);
     // Whether a frame due at startUs would be overtaken, unseen, by the next

@@ -71,18 +71,18 @@ PictureDecoder::~PictureDecoder() {
 
 void PictureDecoder::Run() {
     pthread_setname_np(pthread_self(), "zt-movie-decode");
-    Decode();
-    queue_.Finish();
+    queue_.Finish(Decode());
 }
 
-void PictureDecoder::Decode() {
+std::optional<int64_t> PictureDecoder::Decode() {
     std::unique_ptr<MovieInput> input = MovieInput::Open(source_.path);
     if (input == nullptr) {
         LogMoviesProblem("cannot open %s to play it", source_.path.c_str());
-        return;
+        return std::nullopt;
     }
     AVFormatContext* format = input->Context();
-    if (source_.streamIndex < 0 || unsigned(source_.streamIndex) >= format->nb_streams) return;
+    if (source_.streamIndex < 0 || unsigned(source_.streamIndex) >= format->nb_streams)
+        return std::nullopt;
     AVStream* stream = format->streams[source_.streamIndex];
     for (unsigned i = 0; i < format->nb_streams; ++i)
         format->streams[i]->discard =
@@ -103,7 +103,7 @@ void PictureDecoder::Decode() {
     CodecPtr decoder = makeDecoder();
     if (decoder == nullptr) {
         LogMoviesProblem("no decoder for the pictures of %s", source_.path.c_str());
-        return;
+        return std::nullopt;
     }
     bool opened = false;
     if (source_.hardware && OfferHardwareDecoding(decoder.get(), codec)) {
@@ -112,7 +112,7 @@ void PictureDecoder::Decode() {
     }
     if (!opened && (decoder == nullptr || avcodec_open2(decoder.get(), codec, nullptr) < 0)) {
         LogMoviesProblem("cannot decode the pictures of %s", source_.path.c_str());
-        return;
+        return std::nullopt;
     }
 
     int64_t origin = format->start_time != AV_NOPTS_VALUE ? format->start_time : 0;
@@ -129,7 +129,7 @@ void PictureDecoder::Decode() {
     // One scaler for full work, one cheaper for a decoder that is behind, so
     // that changing between them makes nothing anew.
     ScalerPtr scalers[2];
-    if (packet == nullptr || frame == nullptr || inMemory == nullptr) return;
+    if (packet == nullptr || frame == nullptr || inMemory == nullptr) return std::nullopt;
     int64_t nextUs = 0;
     bool hasNext = false; // nextUs follows a frame delivered since the start or a skip
     const int queueFrames = FrameQueue::SlotsFor(frameUs);
@@ -234,10 +234,18 @@ void PictureDecoder::Decode() {
         return true;
     };
 
+    std::optional<int64_t> readEndUs; // the end of the latest picture read, decoded or not
     while (!stopping_) {
         int read = av_read_frame(format, packet.get());
         if (read < 0) break; // the end of the data, or a read error: the data ends here
         bool ours = packet->stream_index == source_.streamIndex;
+        if (ours && packet->pts != AV_NOPTS_VALUE) {
+            int64_t endUs = av_rescale_q(packet->pts, stream->time_base, AV_TIME_BASE_Q) - origin +
+                            (packet->duration > 0
+                                 ? av_rescale_q(packet->duration, stream->time_base, AV_TIME_BASE_Q)
+                                 : frameUs);
+            readEndUs = std::max(readEndUs.value_or(endUs), endUs);
+        }
         if (ours && ladder.Effort() == DecodeEffort::toKeyFrame) {
             if ((packet->flags & AV_PKT_FLAG_KEY) == 0) { // a frame too late to be worth decoding
                 queue_.CountDropped(1);
@@ -252,15 +260,16 @@ void PictureDecoder::Decode() {
         }
         if (ours && avcodec_send_packet(decoder.get(), packet.get()) == AVERROR(EAGAIN)) {
             // The decoder wants its frames taken first.
-            if (!drain()) return;
+            if (!drain()) return std::nullopt;
             avcodec_send_packet(decoder.get(), packet.get());
         }
         av_packet_unref(packet.get());
-        if (!drain()) return;
+        if (!drain()) return std::nullopt;
     }
-    if (stopping_) return;
+    if (stopping_) return std::nullopt;
     avcodec_send_packet(decoder.get(), nullptr); // flush the frames the decoder still holds
     drain();
+    return readEndUs;
 }
 
 } // namespace zt::movies

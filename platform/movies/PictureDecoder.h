@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -53,7 +54,9 @@ class PictureDecoder {
 
   private:
     void Run();
-    void Decode();
+    // Decodes until the data ends or the decoder stops; where the pictures
+    // read end, when any were read.
+    std::optional<int64_t> Decode();
 
     PictureSource source_;
     int64_t startUs_;
