@@ -88,7 +88,7 @@ void ShowHideCycles(benchmark::State& state) {
     }
     PluginConnection connection(bundle->entry(), bundle->objectPath(), reporter,
                                 [](std::string_view) { return std::nullopt; });
-    if (connection.Register() || connection.InitialiseVisual()) {
+    if (!connection.Register() || !connection.InitialiseVisual()) {
         state.SkipWithError("the plug-in does not start");
         return;
     }

@@ -54,29 +54,24 @@ std::chrono::microseconds Micros(double seconds) {
     return std::chrono::microseconds(std::llround(seconds * 1e6));
 }
 
-// A step that failed: what to say and how to exit.
-struct Stop {
-    int exitCode;
-    std::string message;
-};
-
 // The demo searches by browse, so each song plays the movies that name it; in
 // a window it is watched, offscreen it leaves snapshots.
-std::optional<Stop> ApplyDemoDefaults(Options& options, bool windowed, std::ostream& out) {
-    if (!options.demo) return std::nullopt;
+Expected<void> ApplyDemoDefaults(Options& options, bool windowed, std::ostream& out) {
+    if (!options.demo) return {};
     std::filesystem::path demo = FindProgramPaths().demoFolder;
     std::error_code ec;
     if (!std::filesystem::is_directory(demo / "movies", ec))
-        return Stop{kExitNoMovieFolder, "the demo folder " + demo.string() +
-                                            " is missing; build it with the build's demo target "
-                                            "(cmake --build BUILD --target demo)"};
+        return Failure{"the demo folder " + demo.string() +
+                           " is missing; build it with the build's demo target "
+                           "(cmake --build BUILD --target demo)",
+                       kExitNoMovieFolder};
     if (!options.movies) options.movies = demo / "movies";
     if (!options.songs) options.songs = demo / "songs.txt";
     if (!options.searchMethod) options.searchMethod = kSearchMethodBrowse;
     if (windowed) {
         out << "zoetropica: the demo plays " << options.movies->string() << " to the songs of "
             << options.songs->string() << " in a window\n";
-        return std::nullopt;
+        return {};
     }
     if (!options.snapshotEverySeconds) options.snapshotEverySeconds = kDemoSnapshotSeconds;
     if (!options.outDir) {
@@ -84,23 +79,25 @@ std::optional<Stop> ApplyDemoDefaults(Options& options, bool windowed, std::ostr
         std::string pattern =
             std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/zoetropica-demo-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr)
-            return Stop{kExitFailed, "cannot make a folder for the demo's snapshots: " +
-                                         std::string(std::strerror(errno))};
+            return Failure{"cannot make a folder for the demo's snapshots: " +
+                           std::string(std::strerror(errno))};
         options.outDir = pattern;
     }
     out << "zoetropica: the demo plays " << options.movies->string() << " to the songs of "
         << options.songs->string() << "\n";
-    return std::nullopt;
+    return {};
 }
 
 Expected<std::vector<SongEvent>> ReadSongs(const std::filesystem::path& file) {
     std::string text;
     if (std::optional<std::string> problem = ReadWholeFile(file.string(), kMaxSongFileBytes, text))
-        return Failure{"cannot read the song file " + file.string() + ": " + *problem};
+        return Failure{"cannot read the song file " + file.string() + ": " + *problem,
+                       kExitBadSongs};
     SongScript script = ParseSongScript(text);
     if (script.error)
         return Failure{"bad song file " + file.string() + ", line " +
-                       std::to_string(script.error->line) + ": " + script.error->message};
+                           std::to_string(script.error->line) + ": " + script.error->message,
+                       kExitBadSongs};
     return std::move(script.events);
 }
 
@@ -109,29 +106,31 @@ constexpr std::string_view kChooseAnotherFolder =
     "choose another folder with the o key or the right-click menu in the window, or with --movies "
     "DIR";
 
-// What is wrong with a movie folder path, or nothing when it is a folder. A
-// stored folder that is missing was there once: it "no longer exists".
-std::optional<std::string> FolderPathProblem(const std::string& path, bool stored) {
+// Whether a movie folder path is a folder, or what is wrong with it. A stored
+// folder that is missing was there once: it "no longer exists".
+Expected<void> FolderIsThere(const std::string& path, bool stored) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0)
-        return S_ISDIR(info.st_mode) ? std::nullopt
-                                     : std::optional<std::string>(path + " is not a folder");
+    if (::stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return {};
+        return Failure{path + " is not a folder"};
+    }
     switch (errno) {
     case ENOENT:
-        return path + (stored ? " no longer exists" : " does not exist");
+        return Failure{path + (stored ? " no longer exists" : " does not exist")};
     case ENAMETOOLONG:
-        return path.substr(0, 60) + "... (" + std::to_string(path.size()) +
-               " bytes) is longer than the system allows";
+        return Failure{path.substr(0, 60) + "... (" + std::to_string(path.size()) +
+                       " bytes) is longer than the system allows"};
     default:
-        return path + " cannot be reached: " + std::strerror(errno);
+        return Failure{path + " cannot be reached: " + std::strerror(errno)};
     }
 }
 
-std::optional<Stop> CheckMovieFolder(const std::filesystem::path& folder) {
-    if (std::optional<std::string> problem = FolderPathProblem(folder.string(), false))
-        return Stop{kExitNoMovieFolder,
-                    "the movie folder " + *problem + "; " + std::string(kChooseAnotherFolder)};
-    return std::nullopt;
+Expected<void> CheckMovieFolder(const std::filesystem::path& folder) {
+    if (Expected<void> there = FolderIsThere(folder.string(), false); !there)
+        return Failure{"the movie folder " + there.error() + "; " +
+                           std::string(kChooseAnotherFolder),
+                       kExitNoMovieFolder};
+    return {};
 }
 
 // The plug-in shows its notice when its stored folder gives no movies; this
@@ -163,28 +162,29 @@ void ReportStoredFolderProblem(PluginConnection& connection, Reporter& reporter)
         return; // a folder the plug-in can read
     }
     std::string text(reinterpret_cast<const char*>(path.data()));
-    std::optional<std::string> problem = FolderPathProblem(text, true);
-    reporter.Error("the stored movie folder " + problem.value_or(text + " cannot be read") + "; " +
-                   std::string(kChooseAnotherFolder));
+    Expected<void> there = FolderIsThere(text, true);
+    reporter.Error("the stored movie folder " + (there ? text + " cannot be read" : there.error()) +
+                   "; " + std::string(kChooseAnotherFolder));
 }
 
 // Stores the folder as the plug-in's movie folder, as its settings window would.
 // A folder that cannot be referred to stops the run; one that cannot be kept
 // for later runs is still used for this one.
-std::optional<Stop> StoreMovieFolder(PluginConnection& connection,
-                                     const std::filesystem::path& folder, Reporter& reporter) {
+Expected<void> StoreMovieFolder(PluginConnection& connection, const std::filesystem::path& folder,
+                                Reporter& reporter) {
     FSRef ref{};
     Boolean isDirectory = false;
     std::string path = std::filesystem::absolute(folder).string();
     OSStatus status =
         FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, &isDirectory);
     if (status != noErr || !isDirectory)
-        return Stop{kExitNoMovieFolder, "cannot refer to the movie folder " + path + " (status " +
-                                            std::to_string(status) + ")"};
-    std::optional<std::string> problem = connection.namedData()->Set(
+        return Failure{"cannot refer to the movie folder " + path + " (status " +
+                           std::to_string(status) + ")",
+                       kExitNoMovieFolder};
+    Expected<void> kept = connection.namedData()->Set(
         kMoviesFolderDataName, std::span<const uint8_t>(ref.hidden, sizeof ref.hidden));
-    if (problem) reporter.Error("cannot keep the movie folder for later runs: " + *problem);
-    return std::nullopt;
+    if (!kept) reporter.Error("cannot keep the movie folder for later runs: " + kept.error());
+    return {};
 }
 
 // The size the plug-in accepts: the asked-for size within its registered limits.
@@ -326,7 +326,7 @@ int Play(Options options, bool windowed, std::vector<SongEvent> events, std::ost
     Expected<PluginBundle> bundle = PluginBundle::Load(pluginPath);
     if (!bundle) {
         reporter.Error(bundle.error());
-        return kExitBadBundle;
+        return bundle.exitCode();
     }
     // The demo keeps its settings for its own run: the movie folder a person
     // chose stays theirs.
@@ -334,13 +334,12 @@ int Play(Options options, bool windowed, std::vector<SongEvent> events, std::ost
         return demo ? std::nullopt : std::optional(NamedDataFileFor(name));
     };
     PluginConnection connection(bundle->entry(), bundle->objectPath(), reporter, location);
-    if (auto problem = connection.Register()) {
-        reporter.Error(*problem + " (" + bundle->objectPath().string() + ")");
-        return kExitBadBundle;
-    }
-    if (auto problem = connection.InitialiseVisual()) {
-        reporter.Error(*problem + " (" + bundle->objectPath().string() + ")");
-        return kExitBadBundle;
+    for (Expected<void> (PluginConnection::*step)() :
+         {&PluginConnection::Register, &PluginConnection::InitialiseVisual}) {
+        if (Expected<void> done = (connection.*step)(); !done) {
+            reporter.Error(done.error() + " (" + bundle->objectPath().string() + ")");
+            return done.exitCode();
+        }
     }
     FitSizeToPlugin(options, connection.registration(), reporter);
     // A first run, with no folder stored and none given, plays the person's own videos.
@@ -354,9 +353,10 @@ int Play(Options options, bool windowed, std::vector<SongEvent> events, std::ost
         }
     }
     if (options.movies) {
-        if (std::optional<Stop> stop = StoreMovieFolder(connection, *options.movies, reporter)) {
-            reporter.Error(stop->message);
-            return stop->exitCode;
+        if (Expected<void> stored = StoreMovieFolder(connection, *options.movies, reporter);
+            !stored) {
+            reporter.Error(stored.error());
+            return stored.exitCode();
         }
     } else {
         ReportStoredFolderProblem(connection, reporter);
@@ -522,9 +522,9 @@ int RunProgram(std::span<const std::string> args, std::ostream& out, std::ostrea
     }
     if (!windowed && !options.offscreen && !options.outDir && !options.demo)
         reporter.Note("no display: drawing offscreen");
-    if (std::optional<Stop> stop = ApplyDemoDefaults(options, windowed, out)) {
-        reporter.Error(stop->message);
-        return stop->exitCode;
+    if (Expected<void> demo = ApplyDemoDefaults(options, windowed, out); !demo) {
+        reporter.Error(demo.error());
+        return demo.exitCode();
     }
     // The program's own default, for real folders: a song plays the movies
     // whose text names any of its genre, artist, album or title.
@@ -534,15 +534,15 @@ int RunProgram(std::span<const std::string> args, std::ostream& out, std::ostrea
         Expected<std::vector<SongEvent>> read = ReadSongs(*options.songs);
         if (!read) {
             reporter.Error(read.error());
-            return kExitBadSongs;
+            return read.exitCode();
         }
         events = std::move(read.value());
     }
     for (const auto& folder : {options.movies, options.chooseFolder}) {
         if (!folder) continue;
-        if (std::optional<Stop> stop = CheckMovieFolder(*folder)) {
-            reporter.Error(stop->message);
-            return stop->exitCode;
+        if (Expected<void> there = CheckMovieFolder(*folder); !there) {
+            reporter.Error(there.error());
+            return there.exitCode();
         }
     }
     if (options.outDir) {

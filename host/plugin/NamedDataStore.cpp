@@ -258,12 +258,11 @@ std::optional<std::span<const uint8_t>> NamedDataStore::Get(std::string_view nam
     return std::span<const uint8_t>(found->second);
 }
 
-std::optional<std::string> NamedDataStore::Set(std::string_view name,
-                                               std::span<const uint8_t> bytes) {
-    if (name.size() > kMaxNameSize) return "a name may have at most 255 bytes";
+Expected<void> NamedDataStore::Set(std::string_view name, std::span<const uint8_t> bytes) {
+    if (name.size() > kMaxNameSize) return Failure{"a name may have at most 255 bytes"};
     if (bytes.size() > kMaxValueSize)
-        return "a value of " + std::to_string(bytes.size()) + " bytes is more than the " +
-               std::to_string(kMaxValueSize) + " a name may hold";
+        return Failure{"a value of " + std::to_string(bytes.size()) + " bytes is more than the " +
+                       std::to_string(kMaxValueSize) + " a name may hold"};
     auto previous = entries_.find(name);
     std::optional<std::vector<uint8_t>> before;
     if (previous != entries_.end()) before = previous->second;
@@ -273,21 +272,21 @@ std::optional<std::string> NamedDataStore::Set(std::string_view name,
             entries_[std::string(name)] = std::move(*before);
         else
             entries_.erase(std::string(name));
-        return "the stored data would be more than the " + std::to_string(kMaxFileSize) +
-               " bytes a file may hold";
+        return Failure{"the stored data would be more than the " + std::to_string(kMaxFileSize) +
+                       " bytes a file may hold"};
     }
     return Write();
 }
 
-std::optional<std::string> NamedDataStore::Write() const {
-    if (file_.empty()) return std::nullopt; // in memory
+Expected<void> NamedDataStore::Write() const {
+    if (file_.empty()) return {}; // in memory
     std::string why;
     std::filesystem::path folder = file_.parent_path();
-    if (!folder.empty() && !MakeFolders(folder, why)) return why;
+    if (!folder.empty() && !MakeFolders(folder, why)) return Failure{why};
 
     std::string temporary;
     int fd = MakeLockedTemporary(file_, temporary);
-    if (fd < 0) return ErrnoText("cannot make a file beside " + file_.string());
+    if (fd < 0) return Failure{ErrnoText("cannot make a file beside " + file_.string())};
     std::vector<uint8_t> bytes = EncodeNamedData(entries_);
     bool written = WriteAll(fd, bytes) && fsync(fd) == 0;
     int savedErrno = errno;
@@ -299,7 +298,7 @@ std::optional<std::string> NamedDataStore::Write() const {
         if (written) savedErrno = errno;
         ::unlink(temporary.c_str());
         errno = savedErrno;
-        return ErrnoText("cannot write " + file_.string());
+        return Failure{ErrnoText("cannot write " + file_.string())};
     }
     // The rename itself reaches the disk only when the folder is flushed.
     int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -307,7 +306,7 @@ std::optional<std::string> NamedDataStore::Write() const {
         fsync(dirFd);
         ::close(dirFd);
     }
-    return std::nullopt;
+    return {};
 }
 
 std::filesystem::path NamedDataFileFor(std::string_view pluginName) {

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Expected.h"
+
 namespace zt::host {
 
 class NamedDataStore {
@@ -41,14 +43,14 @@ class NamedDataStore {
 
     // Stores the bytes and rewrites the file. On failure the file stays as it
     // was, the value is still kept for this run, and the reason is returned.
-    std::optional<std::string> Set(std::string_view name, std::span<const uint8_t> bytes);
+    Expected<void> Set(std::string_view name, std::span<const uint8_t> bytes);
 
     const std::optional<std::string>& loadProblem() const { return loadProblem_; }
     const std::filesystem::path& file() const { return file_; } // empty: in memory
 
   private:
     explicit NamedDataStore(std::filesystem::path file) : file_(std::move(file)) {}
-    std::optional<std::string> Write() const;
+    Expected<void> Write() const;
 
     std::filesystem::path file_;
     std::map<std::string, std::vector<uint8_t>, std::less<>> entries_;
@@ -60,7 +62,7 @@ class NamedDataStore {
 // checksum of everything before it; integers little-endian.
 std::vector<uint8_t>
 EncodeNamedData(const std::map<std::string, std::vector<uint8_t>, std::less<>>& entries);
-// The entries, or why the bytes are not a valid file.
+// The entries; the reason when the bytes are not a valid file, none when they are.
 std::optional<std::string>
 DecodeNamedData(std::span<const uint8_t> bytes,
                 std::map<std::string, std::vector<uint8_t>, std::less<>>& entries);

@@ -62,11 +62,12 @@ Expected<PluginBundle> PluginBundle::Load(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         return Failure{"cannot load the plug-in " + path.string() +
-                       ": there is no such file or folder"};
+                           ": there is no such file or folder",
+                       kExitBadBundle};
     std::filesystem::path object = path;
     if (std::filesystem::is_directory(path, ec)) {
         Expected<std::filesystem::path> inside = BundleObjectPath(path);
-        if (!inside) return Failure{"cannot load the plug-in: " + inside.error()};
+        if (!inside) return Failure{"cannot load the plug-in: " + inside.error(), kExitBadBundle};
         object = inside.value();
     }
     object = std::filesystem::absolute(object, ec).lexically_normal();
@@ -78,13 +79,15 @@ Expected<PluginBundle> PluginBundle::Load(const std::filesystem::path& path) {
     if (library == nullptr) {
         const char* why = dlerror();
         return Failure{"cannot load the plug-in " + object.string() + ": " +
-                       (why != nullptr ? why : "unknown dlopen error")};
+                           (why != nullptr ? why : "unknown dlopen error"),
+                       kExitBadBundle};
     }
     void* symbol = dlsym(library, kEntryPointName);
     if (symbol == nullptr) {
         dlclose(library); // nothing of it ran yet
         return Failure{"cannot load the plug-in " + object.string() + ": it does not export " +
-                       kEntryPointName};
+                           kEntryPointName,
+                       kExitBadBundle};
     }
     return PluginBundle(object, reinterpret_cast<PluginEntryPoint>(symbol));
 }

@@ -39,7 +39,7 @@ std::string PluginConnection::registeredName() const {
                        std::min<size_t>(registration_.name[0], sizeof(Str63) - 1));
 }
 
-std::optional<std::string> PluginConnection::Register() {
+Expected<void> PluginConnection::Register() {
     PluginMessageInfo info{};
     info.initMessage.majorVersion = kITPluginMajorMessageVersion;
     info.initMessage.minorVersion = kITPluginMinorMessageVersion;
@@ -49,17 +49,21 @@ std::optional<std::string> PluginConnection::Register() {
     OSStatus status = entry_(kPluginInitMessage, &info, nullptr);
     stage_ = Stage::Registered;
     if (status != noErr)
-        return "the plug-in's entry point failed to initialise (status " + StatusText(status) + ")";
-    if (!registered_) return "the plug-in did not register a visual plug-in when initialised";
+        return Failure{"the plug-in's entry point failed to initialise (status " +
+                           StatusText(status) + ")",
+                       kExitBadBundle};
+    if (!registered_)
+        return Failure{"the plug-in did not register a visual plug-in when initialised",
+                       kExitBadBundle};
 
     std::optional<std::filesystem::path> file = location_(registeredName());
     store_ = file ? NamedDataStore::Open(*file) : NamedDataStore::InMemory();
     if (store_->loadProblem()) reporter_.Error(*store_->loadProblem());
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> PluginConnection::InitialiseVisual() {
-    if (!registered_) return "no visual plug-in is registered";
+Expected<void> PluginConnection::InitialiseVisual() {
+    if (!registered_) return Failure{"no visual plug-in is registered", kExitBadBundle};
     VisualPluginMessageInfo info{};
     info.initMessage.messageMajorVersion = kITPluginMajorMessageVersion;
     info.initMessage.messageMinorVersion = kITPluginMinorMessageVersion;
@@ -69,13 +73,14 @@ std::optional<std::string> PluginConnection::InitialiseVisual() {
     OSStatus status = registration_.handler(kVisualPluginInitMessage, &info, nullptr);
     refCon_ = info.initMessage.refCon;
     if (refCon_ == nullptr)
-        return "the plug-in's handler made no instance record on 'init' (status " +
-               StatusText(status) + ")";
+        return Failure{"the plug-in's handler made no instance record on 'init' (status " +
+                           StatusText(status) + ")",
+                       kExitBadBundle};
     stage_ = Stage::Visual;
     if (status != noErr)
         reporter_.Note("the plug-in's handler answered 'init' with status " + StatusText(status) +
                        "; carrying on");
-    return std::nullopt;
+    return {};
 }
 
 OSStatus PluginConnection::Send(OSType message, VisualPluginMessageInfo& info) {
@@ -270,10 +275,9 @@ OSStatus PluginConnection::SetNamedData(std::string_view name, const void* dataP
         return paramErr;
     }
     auto* bytes = static_cast<const uint8_t*>(dataPtr);
-    std::optional<std::string> problem =
-        store_->Set(name, std::span<const uint8_t>(bytes, dataSize));
-    if (problem) {
-        reporter_.Error("cannot keep the plug-in's stored data: " + *problem);
+    Expected<void> kept = store_->Set(name, std::span<const uint8_t>(bytes, dataSize));
+    if (!kept) {
+        reporter_.Error("cannot keep the plug-in's stored data: " + kept.error());
         return kNamedDataNotWritten;
     }
     return noErr;

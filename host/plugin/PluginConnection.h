@@ -43,11 +43,11 @@ class PluginConnection {
     PluginConnection(const PluginConnection&) = delete;
     PluginConnection& operator=(const PluginConnection&) = delete;
 
-    // The entry's 'init'. An error when it fails or the plug-in did not register
-    // a visual plug-in; on success the plug-in's named data is open.
-    std::optional<std::string> Register();
-    // The handler's 'init'. An error when no instance record came back.
-    std::optional<std::string> InitialiseVisual();
+    // The entry's 'init'. Fails (kExitBadBundle) when it fails or the plug-in
+    // did not register a visual plug-in; on success the plug-in's named data is open.
+    Expected<void> Register();
+    // The handler's 'init'. Fails (kExitBadBundle) when no instance record came back.
+    Expected<void> InitialiseVisual();
     // A visual message with the instance record; unimpErr before InitialiseVisual.
     OSStatus Send(OSType message, VisualPluginMessageInfo& info);
     // The handler's 'clr ' and the entry's 'clr ', each sent once, when due.

@@ -39,10 +39,10 @@ TEST(NamedDataStore, ValuesSurviveReopeningAndMissingNamesHaveNone) {
     {
         NamedDataStore store = NamedDataStore::Open(file);
         EXPECT_FALSE(store.loadProblem());
-        EXPECT_FALSE(store.Set("Movies Folder", FolderRef(1)));
-        EXPECT_FALSE(store.Set("", Bytes{9, 8, 7})); // the unnamed plug-in data
-        EXPECT_FALSE(store.Set("Empty value", Bytes{}));
-        EXPECT_FALSE(store.Set("Movies Folder", FolderRef(2))); // replaced
+        EXPECT_TRUE(store.Set("Movies Folder", FolderRef(1)));
+        EXPECT_TRUE(store.Set("", Bytes{9, 8, 7})); // the unnamed plug-in data
+        EXPECT_TRUE(store.Set("Empty value", Bytes{}));
+        EXPECT_TRUE(store.Set("Movies Folder", FolderRef(2))); // replaced
     }
     NamedDataStore again = NamedDataStore::Open(file);
     EXPECT_FALSE(again.loadProblem());
@@ -58,14 +58,14 @@ TEST(NamedDataStore, ReplacesTheFileWholeAndLeavesNoTemporaryFiles) {
     ScratchFolder scratch;
     auto file = scratch / "Plug.named-data";
     NamedDataStore store = NamedDataStore::Open(file);
-    ASSERT_FALSE(store.Set("Movies Folder", FolderRef(1)));
+    ASSERT_TRUE(store.Set("Movies Folder", FolderRef(1)));
     Bytes before = ReadBytes(file);
 
     // A reader holding the old file keeps seeing all of the old contents: the new
     // file was renamed over it, not written into it.
     int reader = open(file.c_str(), O_RDONLY);
     ASSERT_GE(reader, 0);
-    ASSERT_FALSE(store.Set("Movies Folder", FolderRef(50)));
+    ASSERT_TRUE(store.Set("Movies Folder", FolderRef(50)));
     Bytes seen(before.size() + 16);
     ssize_t n = pread(reader, seen.data(), seen.size(), 0);
     close(reader);
@@ -86,19 +86,19 @@ TEST(NamedDataStore, AFailedWriteKeepsTheValueForThisRunAndSaysWhy) {
     ScratchFolder scratch;
     WriteBytes(scratch / "not-a-folder", Bytes{1});
     NamedDataStore store = NamedDataStore::Open(scratch / "not-a-folder/Plug.named-data");
-    std::optional<std::string> problem = store.Set("Movies Folder", FolderRef(3));
-    ASSERT_TRUE(problem);
-    EXPECT_NE(problem->find("not-a-folder"), std::string::npos) << *problem;
+    Expected<void> kept = store.Set("Movies Folder", FolderRef(3));
+    ASSERT_FALSE(kept);
+    EXPECT_NE(kept.error().find("not-a-folder"), std::string::npos) << kept.error();
     EXPECT_EQ(Value(store, "Movies Folder"), FolderRef(3));
 }
 
 TEST(NamedDataStore, RefusesOversizedNamesAndValues) {
     ScratchFolder scratch;
     NamedDataStore store = NamedDataStore::Open(scratch / "Plug.named-data");
-    EXPECT_TRUE(store.Set(std::string(256, 'n'), Bytes{1}));
-    EXPECT_TRUE(store.Set("big", Bytes(NamedDataStore::kMaxValueSize + 1)));
+    EXPECT_FALSE(store.Set(std::string(256, 'n'), Bytes{1}));
+    EXPECT_FALSE(store.Set("big", Bytes(NamedDataStore::kMaxValueSize + 1)));
     EXPECT_FALSE(store.Get("big"));
-    EXPECT_FALSE(store.Set(std::string(255, 'n'), Bytes(NamedDataStore::kMaxValueSize)));
+    EXPECT_TRUE(store.Set(std::string(255, 'n'), Bytes(NamedDataStore::kMaxValueSize)));
 }
 
 // Damaged files, made from a good one.
@@ -162,8 +162,8 @@ TEST(NamedDataStore, ADamagedFileIsSetAsideReportedAndReplacedOnTheNextWrite) {
         auto file = scratch / "Plug.named-data";
         {
             NamedDataStore store = NamedDataStore::Open(file);
-            ASSERT_FALSE(store.Set("Movies Folder", FolderRef(4)));
-            ASSERT_FALSE(store.Set("Other", Bytes{1, 2}));
+            ASSERT_TRUE(store.Set("Movies Folder", FolderRef(4)));
+            ASSERT_TRUE(store.Set("Other", Bytes{1, 2}));
         }
         Bytes damaged = damage.make(ReadBytes(file));
         WriteBytes(file, damaged);
@@ -174,7 +174,7 @@ TEST(NamedDataStore, ADamagedFileIsSetAsideReportedAndReplacedOnTheNextWrite) {
         EXPECT_FALSE(store.Get("Movies Folder"));
         EXPECT_EQ(ReadBytes(scratch / "Plug.named-data.damaged"), damaged) << "kept for a person";
 
-        ASSERT_FALSE(store.Set("Movies Folder", FolderRef(5)));
+        ASSERT_TRUE(store.Set("Movies Folder", FolderRef(5)));
         NamedDataStore healed = NamedDataStore::Open(file);
         EXPECT_FALSE(healed.loadProblem());
         EXPECT_EQ(Value(healed, "Movies Folder"), FolderRef(5));
@@ -210,7 +210,7 @@ TEST(NamedDataStore, AFolderOrAHugeFileInItsPlaceIsSetAsideNotFatal) {
         ASSERT_TRUE(store.loadProblem());
         EXPECT_NE(store.loadProblem()->find("damaged"), std::string::npos) << *store.loadProblem();
         EXPECT_TRUE(std::filesystem::exists(scratch / "Plug.named-data.damaged"));
-        ASSERT_FALSE(store.Set("Movies Folder", FolderRef(6)));
+        ASSERT_TRUE(store.Set("Movies Folder", FolderRef(6)));
         EXPECT_EQ(Value(NamedDataStore::Open(file), "Movies Folder"), FolderRef(6));
     }
 }
@@ -219,12 +219,12 @@ TEST(NamedDataStore, RefusesAValueThatWouldMakeTheFileTooLargeToReadBack) {
     ScratchFolder scratch;
     auto file = scratch / "Plug.named-data";
     NamedDataStore store = NamedDataStore::Open(file);
-    ASSERT_FALSE(store.Set("Movies Folder", FolderRef(1)));
+    ASSERT_TRUE(store.Set("Movies Folder", FolderRef(1)));
     Bytes big(NamedDataStore::kMaxValueSize, 7);
-    std::optional<std::string> problem;
-    for (int i = 0; i < 20 && !problem; ++i)
-        problem = store.Set("big " + std::to_string(i), big);
-    ASSERT_TRUE(problem);
+    Expected<void> kept;
+    for (int i = 0; i < 20 && kept; ++i)
+        kept = store.Set("big " + std::to_string(i), big);
+    ASSERT_FALSE(kept);
     EXPECT_LE(std::filesystem::file_size(file), NamedDataStore::kMaxFileSize);
     NamedDataStore again = NamedDataStore::Open(file);
     EXPECT_FALSE(again.loadProblem());
@@ -239,7 +239,7 @@ TEST(NamedDataStore, LeftoverTemporariesOfDeadWritersGoAtTheNextOpen) {
     auto file = scratch / "Plug.named-data";
     {
         NamedDataStore store = NamedDataStore::Open(file);
-        ASSERT_FALSE(store.Set("Movies Folder", FolderRef(1)));
+        ASSERT_TRUE(store.Set("Movies Folder", FolderRef(1)));
     }
     std::map<std::string, std::vector<uint8_t>, std::less<>> other{{"Movies Folder", FolderRef(9)}};
     const std::filesystem::path leftovers[] = {scratch / "Plug.named-data.a1B2c3",

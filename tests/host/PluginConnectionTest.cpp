@@ -65,9 +65,9 @@ TEST_F(Connection, RefusesRegistrationsItCannotDrive) {
         said.str("");
         c.misbehave(misbehaving);
         auto connection = Connect();
-        std::optional<std::string> error = connection->Register();
-        ASSERT_TRUE(error);
-        EXPECT_NE(error->find(c.error), std::string::npos) << *error;
+        Expected<void> registered = connection->Register();
+        ASSERT_FALSE(registered);
+        EXPECT_NE(registered.error().find(c.error), std::string::npos) << registered.error();
         if (c.misuse != nullptr) {
             EXPECT_NE(said.str().find("plug-in misuse: "), std::string::npos) << said.str();
             EXPECT_NE(said.str().find(c.misuse), std::string::npos) << said.str();
@@ -78,7 +78,7 @@ TEST_F(Connection, RefusesRegistrationsItCannotDrive) {
 TEST_F(Connection, DrivesTheFirstOfTwoRegistrationsAndSaysSo) {
     fake.registrations = 2;
     auto connection = Connect();
-    ASSERT_FALSE(connection->Register());
+    ASSERT_TRUE(connection->Register());
     EXPECT_EQ(connection->registeredName(), "Fake");
     EXPECT_NE(said.str().find("a second visual plug-in registered"), std::string::npos);
     EXPECT_EQ(reporter.misuseCount(), 1);
@@ -87,10 +87,10 @@ TEST_F(Connection, DrivesTheFirstOfTwoRegistrationsAndSaysSo) {
 TEST_F(Connection, WantsAnInstanceRecordFromTheHandlersInit) {
     fake.makesInstanceRecord = false;
     auto connection = Connect();
-    ASSERT_FALSE(connection->Register());
-    std::optional<std::string> error = connection->InitialiseVisual();
-    ASSERT_TRUE(error);
-    EXPECT_NE(error->find("no instance record"), std::string::npos);
+    ASSERT_TRUE(connection->Register());
+    Expected<void> initialised = connection->InitialiseVisual();
+    ASSERT_FALSE(initialised);
+    EXPECT_NE(initialised.error().find("no instance record"), std::string::npos);
     VisualPluginMessageInfo info{};
     EXPECT_EQ(connection->Send(kVisualPluginShowWindowMessage, info), unimpErr);
     EXPECT_EQ(fake.messages, std::vector<std::string>{"'init'"}) << "nothing sent without a record";
@@ -99,8 +99,8 @@ TEST_F(Connection, WantsAnInstanceRecordFromTheHandlersInit) {
 TEST_F(Connection, SendsInitAndCleanUpOnceEach) {
     {
         auto connection = Connect();
-        ASSERT_FALSE(connection->Register());
-        ASSERT_FALSE(connection->InitialiseVisual());
+        ASSERT_TRUE(connection->Register());
+        ASSERT_TRUE(connection->InitialiseVisual());
         connection->CleanUp();
         connection->CleanUp();
     } // and not again when it goes
@@ -131,11 +131,11 @@ TEST_F(Connection, NamedDataComesBackAsStoredAndOutlivesTheConnection) {
         ref[i] = uint8_t(i * 3 + 1);
     {
         auto connection = Connect();
-        ASSERT_FALSE(connection->Register());
+        ASSERT_TRUE(connection->Register());
         EXPECT_EQ(SetNamed(fake, kMoviesFolder, ref.data(), 80), noErr);
     }
     auto connection = Connect();
-    ASSERT_FALSE(connection->Register());
+    ASSERT_TRUE(connection->Register());
     std::array<uint8_t, 80> back{};
     UInt32 size = 0;
     EXPECT_EQ(GetNamed(fake, kMoviesFolder, back.data(), 80, &size), noErr);
@@ -151,7 +151,7 @@ TEST_F(Connection, NamedDataComesBackAsStoredAndOutlivesTheConnection) {
 
 TEST_F(Connection, AMissingNameLeavesTheBufferUntouched) {
     auto connection = Connect();
-    ASSERT_FALSE(connection->Register());
+    ASSERT_TRUE(connection->Register());
     std::array<uint8_t, 80> buffer;
     buffer.fill(0xab);
     UInt32 size = 0;
@@ -163,7 +163,7 @@ TEST_F(Connection, AMissingNameLeavesTheBufferUntouched) {
 
 TEST_F(Connection, UnnamedPluginDataIsKeptApartFromNamedData) {
     auto connection = Connect();
-    ASSERT_FALSE(connection->Register());
+    ASSERT_TRUE(connection->Register());
     uint32_t value = 0x01020304;
     PlayerMessageInfo set{};
     set.u.setPluginDataMessage = {&value, 4};
@@ -180,7 +180,7 @@ TEST_F(Connection, UnnamedPluginDataIsKeptApartFromNamedData) {
 
 TEST_F(Connection, RefusesMalformedRequestsAndSaysWhy) {
     auto connection = Connect();
-    ASSERT_FALSE(connection->Register());
+    ASSERT_TRUE(connection->Register());
     uint8_t data[4] = {};
     UInt32 size = 0;
     EXPECT_EQ(SetNamed(fake, nullptr, data, 4), paramErr);
@@ -199,7 +199,7 @@ TEST_F(Connection, RefusesMalformedRequestsAndSaysWhy) {
 
 TEST_F(Connection, AnswersTheOtherRequestsQuietly) {
     auto connection = Connect();
-    ASSERT_FALSE(connection->Register());
+    ASSERT_TRUE(connection->Register());
     PlayerMessageInfo event{};
     EventRecord record{};
     event.u.handleMacOSEventMessage = {&record, true};
@@ -217,7 +217,7 @@ TEST_F(Connection, AnswersTheOtherRequestsQuietly) {
 
 TEST_F(Connection, FillsThePluginsFileSpecification) {
     auto connection = Connect();
-    ASSERT_FALSE(connection->Register());
+    ASSERT_TRUE(connection->Register());
     FSSpec spec{};
     PlayerMessageInfo info{};
     info.u.getPluginFileSpecMessage.fileSpec = &spec;
@@ -233,7 +233,7 @@ TEST_F(Connection, FillsThePluginsFileSpecification) {
 
 TEST_F(Connection, RefusesRequestsFromOtherThreads) {
     auto connection = Connect();
-    ASSERT_FALSE(connection->Register());
+    ASSERT_TRUE(connection->Register());
     uint8_t data[4] = {1, 2, 3, 4};
     OSStatus fromThread = noErr;
     std::thread other([&] { fromThread = SetNamed(fake, kMoviesFolder, data, 4); });

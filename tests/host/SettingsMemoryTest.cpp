@@ -44,8 +44,8 @@ struct Start {
         bundle.emplace(loaded.value());
         connection.emplace(bundle->entry(), bundle->objectPath(), reporter,
                            [](std::string_view) { return std::nullopt; });
-        EXPECT_FALSE(connection->Register());
-        EXPECT_FALSE(connection->InitialiseVisual());
+        EXPECT_TRUE(connection->Register());
+        EXPECT_TRUE(connection->InitialiseVisual());
         auto made = OffscreenOutput::Make(96, 54, std::nullopt, reporter);
         EXPECT_TRUE(made);
         output = std::move(made.value());

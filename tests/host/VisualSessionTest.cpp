@@ -58,8 +58,8 @@ class Session : public testing::Test {
     void Run(const std::string& script, double seconds) {
         PluginConnection connection(&test::FakeEntry, scratch / "Fake.so", reporter,
                                     [this](std::string_view) { return scratch / "named-data"; });
-        ASSERT_FALSE(connection.Register());
-        ASSERT_FALSE(connection.InitialiseVisual());
+        ASSERT_TRUE(connection.Register());
+        ASSERT_TRUE(connection.InitialiseVisual());
         SongScript parsed = ParseSongScript(script);
         ASSERT_FALSE(parsed.error);
 
@@ -146,8 +146,8 @@ TEST_F(Session, SendsNoIdleMessagesToAPluginThatDidNotAskForThem) {
 TEST_F(Session, VisualsOffSendNoFramesAndOnAgainTellTheSongAfresh) {
     PluginConnection connection(&test::FakeEntry, scratch / "Fake.so", reporter,
                                 [this](std::string_view) { return scratch / "named-data"; });
-    ASSERT_FALSE(connection.Register());
-    ASSERT_FALSE(connection.InitialiseVisual());
+    ASSERT_TRUE(connection.Register());
+    ASSERT_TRUE(connection.InitialiseVisual());
     auto runFor = [](double seconds) {
         GMainLoop* loop = g_main_loop_new(nullptr, false);
         DeadlineTimer end([loop] { g_main_loop_quit(loop); });

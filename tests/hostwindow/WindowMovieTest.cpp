@@ -50,14 +50,14 @@ TEST(WindowWithTheBundle, ShowsTheMovieBeforeAndAfterAResize) {
     ASSERT_TRUE(bundle) << bundle.error();
     PluginConnection connection(bundle->entry(), bundle->objectPath(), reporter,
                                 [](std::string_view) { return std::nullopt; });
-    ASSERT_FALSE(connection.Register());
-    ASSERT_FALSE(connection.InitialiseVisual());
+    ASSERT_TRUE(connection.Register());
+    ASSERT_TRUE(connection.InitialiseVisual());
     FSRef folder{};
     Boolean isFolder = false;
     std::string path = (scratch / "movies").string();
     ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &folder, &isFolder),
               noErr);
-    ASSERT_FALSE(connection.namedData()->Set(
+    ASSERT_TRUE(connection.namedData()->Set(
         kMoviesFolderDataName, std::span<const uint8_t>(folder.hidden, sizeof folder.hidden)));
 
     auto made = WindowOutput::Make(

@@ -95,8 +95,8 @@ class Window : public testing::Test {
         });
         connection.emplace(&test::FakeEntry, scratch / "Fake.so", reporter,
                            [](std::string_view) { return std::nullopt; });
-        ASSERT_FALSE(connection->Register());
-        ASSERT_FALSE(connection->InitialiseVisual());
+        ASSERT_TRUE(connection->Register());
+        ASSERT_TRUE(connection->InitialiseVisual());
         session.emplace(*connection, *output, 60, reporter, nullptr);
         session->Show();
         ASSERT_TRUE(SpinUntil([&] { return gtk_widget_get_mapped(output->drawingArea()); }))

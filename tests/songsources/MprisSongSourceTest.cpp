@@ -257,8 +257,8 @@ TEST_F(Mpris, APluginHearsThePlayerThroughAShowing) {
     gTrackStrings.clear();
     PluginConnection connection(&test::FakeEntry, scratch / "Fake.so", reporter,
                                 [&](std::string_view) { return scratch / "named-data"; });
-    ASSERT_FALSE(connection.Register());
-    ASSERT_FALSE(connection.InitialiseVisual());
+    ASSERT_TRUE(connection.Register());
+    ASSERT_TRUE(connection.InitialiseVisual());
     MemoryOutput output;
     auto player = NewPlayer("vlc");
     ASSERT_TRUE(player->Appear());
