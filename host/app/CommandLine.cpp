@@ -34,36 +34,36 @@ std::optional<int> WholeNumber(std::string_view text) {
 
 using Setter = OptionSetter;
 
-std::optional<std::string> Seconds(std::optional<double>& into, const std::string& option,
-                                   const std::string& value) {
+Expected<void> Seconds(std::optional<double>& into, const std::string& option,
+                       const std::string& value) {
     std::optional<double> seconds = Number(value);
     if (!seconds || *seconds <= 0 || *seconds > 1e6)
-        return option + " wants a number of seconds above 0, not \"" + value + "\"";
+        return Usage(option + " wants a number of seconds above 0, not \"" + value + "\"");
     into = seconds;
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> OnOff(bool& into, const std::string& option, const std::string& value) {
+Expected<void> OnOff(bool& into, const std::string& option, const std::string& value) {
     if (value == "on")
         into = true;
     else if (value == "off")
         into = false;
     else
-        return option + " wants on or off, not \"" + value + "\"";
-    return std::nullopt;
+        return Usage(option + " wants on or off, not \"" + value + "\"");
+    return {};
 }
 
 // A yes/no option: given alone on the command line it means yes; as a value
 // (in the configuration file, or --name=no) yes/no, true/false, on/off or 1/0.
 Setter Flag(bool Options::*field, std::string option) {
-    return [field, option](Options& o, const std::string& v) -> std::optional<std::string> {
+    return [field, option](Options& o, const std::string& v) -> Expected<void> {
         static const std::map<std::string, bool, std::less<>> words{
             {"yes", true}, {"true", true},   {"on", true},   {"1", true},
             {"no", false}, {"false", false}, {"off", false}, {"0", false}};
         auto word = words.find(v);
-        if (word == words.end()) return option + " wants yes or no, not \"" + v + "\"";
+        if (word == words.end()) return Usage(option + " wants yes or no, not \"" + v + "\"");
         o.*field = word->second;
-        return std::nullopt;
+        return {};
     };
 }
 
@@ -74,27 +74,27 @@ const std::map<std::string, OptionSpec, std::less<>>& OptionTable() {
     static const std::map<std::string, OptionSpec, std::less<>> options = [] {
         std::map<std::string, OptionSpec, std::less<>> table;
         for (auto& [name, setter] : std::initializer_list<std::pair<std::string, Setter>>{
-        {"--movies", [](Options& o, const std::string& v) -> std::optional<std::string> {
-             if (v.empty()) return "--movies wants a folder";
+        {"--movies", [](Options& o, const std::string& v) -> Expected<void> {
+             if (v.empty()) return Usage("--movies wants a folder");
              o.movies = v;
-             return std::nullopt;
+             return {};
          }},
-        {"--size", [](Options& o, const std::string& v) -> std::optional<std::string> {
+        {"--size", [](Options& o, const std::string& v) -> Expected<void> {
              size_t x = v.find('x');
              std::optional<int> w = x == std::string::npos ? std::nullopt : WholeNumber(v.substr(0, x));
              std::optional<int> h = x == std::string::npos ? std::nullopt : WholeNumber(v.substr(x + 1));
              if (!w || !h || *w < 1 || *h < 1 || *w > kMaxSide || *h > kMaxSide)
-                 return "--size wants WIDTHxHEIGHT, each 1 to 32767, not \"" + v + "\"";
+                 return Usage("--size wants WIDTHxHEIGHT, each 1 to 32767, not \"" + v + "\"");
              o.width = *w;
              o.height = *h;
-             return std::nullopt;
+             return {};
          }},
-        {"--fps", [](Options& o, const std::string& v) -> std::optional<std::string> {
+        {"--fps", [](Options& o, const std::string& v) -> Expected<void> {
              std::optional<double> fps = Number(v);
              if (!fps || *fps <= 0 || *fps > 240)
-                 return "--fps wants frames per second above 0, at most 240, not \"" + v + "\"";
+                 return Usage("--fps wants frames per second above 0, at most 240, not \"" + v + "\"");
              o.fps = *fps;
-             return std::nullopt;
+             return {};
          }},
         {"--duration", [](Options& o, const std::string& v) {
              return Seconds(o.durationSeconds, "--duration", v);
@@ -102,32 +102,32 @@ const std::map<std::string, OptionSpec, std::less<>>& OptionTable() {
         {"--snapshot-every", [](Options& o, const std::string& v) {
              return Seconds(o.snapshotEverySeconds, "--snapshot-every", v);
          }},
-        {"--out", [](Options& o, const std::string& v) -> std::optional<std::string> {
-             if (v.empty()) return "--out wants a folder";
+        {"--out", [](Options& o, const std::string& v) -> Expected<void> {
+             if (v.empty()) return Usage("--out wants a folder");
              o.outDir = v;
-             return std::nullopt;
+             return {};
          }},
-        {"--songs", [](Options& o, const std::string& v) -> std::optional<std::string> {
-             if (v.empty()) return "--songs wants a file";
+        {"--songs", [](Options& o, const std::string& v) -> Expected<void> {
+             if (v.empty()) return Usage("--songs wants a file");
              o.songs = v;
-             return std::nullopt;
+             return {};
          }},
-        {"--search", [](Options& o, const std::string& v) -> std::optional<std::string> {
+        {"--search", [](Options& o, const std::string& v) -> Expected<void> {
              static const std::map<std::string, int, std::less<>> methods{
                  {"browse", kSearchMethodBrowse}, {"or", kSearchMethodOr}, {"and", kSearchMethodAnd}, {"none", kSearchMethodNone}};
              auto method = methods.find(v);
              if (method == methods.end())
-                 return "--search wants browse, or, and or none, not \"" + v + "\"";
+                 return Usage("--search wants browse, or, and or none, not \"" + v + "\"");
              o.searchMethod = method->second;
-             return std::nullopt;
+             return {};
          }},
-        {"--play", [](Options& o, const std::string& v) -> std::optional<std::string> {
+        {"--play", [](Options& o, const std::string& v) -> Expected<void> {
              if (v == "random") o.playMode = kPlayModeRandom;
              else if (v == "order" || v == "in-order") o.playMode = kPlayModeInOrder;
-             else return "--play wants random or order, not \"" + v + "\"";
-             return std::nullopt;
+             else return Usage("--play wants random or order, not \"" + v + "\"");
+             return {};
          }},
-        {"--match", [](Options& o, const std::string& v) -> std::optional<std::string> {
+        {"--match", [](Options& o, const std::string& v) -> Expected<void> {
              static const char* const fields[] = {"genre", "artist", "album", "title"};
              std::array<bool, 4> on{};
              std::istringstream names(v);
@@ -136,16 +136,16 @@ const std::map<std::string, OptionSpec, std::less<>>& OptionTable() {
              while (std::getline(names, name, ',')) {
                  auto field = std::find(std::begin(fields), std::end(fields), name);
                  if (field == std::end(fields) && !(name == "none" && v == "none"))
-                     return "--match wants a comma-separated list of genre, artist, album and "
-                            "title (or none), not \"" + v + "\"";
+                     return Usage("--match wants a comma-separated list of genre, artist, album and "
+                            "title (or none), not \"" + v + "\"");
                  if (field != std::end(fields)) on[size_t(field - std::begin(fields))] = true;
                  any = true;
              }
-             if (!any) return "--match wants genre, artist, album, title, or none";
+             if (!any) return Usage("--match wants genre, artist, album, title, or none");
              o.match = on;
-             return std::nullopt;
+             return {};
          }},
-        {"--text-from", [](Options& o, const std::string& v) -> std::optional<std::string> {
+        {"--text-from", [](Options& o, const std::string& v) -> Expected<void> {
              static const std::pair<const char*, unsigned> sources[] = {
                  {"tracks", movies::kTextFromTracks}, {"files", movies::kTextFromFiles},
                  {"tags", movies::kTextFromTags},     {"chapters", movies::kTextFromChapters},
@@ -157,18 +157,18 @@ const std::map<std::string, OptionSpec, std::less<>>& OptionTable() {
                  auto source = std::find_if(std::begin(sources), std::end(sources),
                                             [&](const auto& s) { return name == s.first; });
                  if (source == std::end(sources))
-                     return "--text-from wants a comma-separated list of tracks, files, tags, chapters "
-                            "and names (or all), not \"" + v + "\"";
+                     return Usage("--text-from wants a comma-separated list of tracks, files, tags, chapters "
+                            "and names (or all), not \"" + v + "\"");
                  chosen |= source->second;
              }
-             if (chosen == 0) return "--text-from wants tracks, files, tags, chapters, names or all";
+             if (chosen == 0) return Usage("--text-from wants tracks, files, tags, chapters, names or all");
              o.textSources = chosen;
-             return std::nullopt;
+             return {};
          }},
-        {"--choose-folder", [](Options& o, const std::string& v) -> std::optional<std::string> {
-             if (v.empty()) return "--choose-folder wants a folder";
+        {"--choose-folder", [](Options& o, const std::string& v) -> Expected<void> {
+             if (v.empty()) return Usage("--choose-folder wants a folder");
              o.chooseFolder = v;
-             return std::nullopt;
+             return {};
          }},
         {"--change-with-song", [](Options& o, const std::string& v) {
              return OnOff(o.changeWithSong, "--change-with-song", v);
@@ -178,50 +178,50 @@ const std::map<std::string, OptionSpec, std::less<>>& OptionTable() {
          }},
         {"--title", [](Options& o, const std::string& v) {
              bool on = false;
-             std::optional<std::string> problem = OnOff(on, "--title", v);
-             if (!problem) o.title = on;
-             return problem;
+             Expected<void> set = OnOff(on, "--title", v);
+             if (set) o.title = on;
+             return set;
          }},
-        {"--fit", [](Options& o, const std::string& v) -> std::optional<std::string> {
+        {"--fit", [](Options& o, const std::string& v) -> Expected<void> {
              static const std::map<std::string, movies::PictureFit, std::less<>> fits{
                  {"fit", movies::PictureFit::fit}, {"fill", movies::PictureFit::fill},
                  {"stretch", movies::PictureFit::stretch}};
              auto fit = fits.find(v);
-             if (fit == fits.end()) return "--fit wants fit, fill or stretch, not \"" + v + "\"";
+             if (fit == fits.end()) return Usage("--fit wants fit, fill or stretch, not \"" + v + "\"");
              o.playback.fit = fit->second;
-             return std::nullopt;
+             return {};
          }},
-        {"--transition", [](Options& o, const std::string& v) -> std::optional<std::string> {
+        {"--transition", [](Options& o, const std::string& v) -> Expected<void> {
              std::optional<double> seconds = Number(v);
              if (!seconds || *seconds < 0 || *seconds > 10)
-                 return "--transition wants seconds from 0 to 10, not \"" + v + "\"";
+                 return Usage("--transition wants seconds from 0 to 10, not \"" + v + "\"");
              o.playback.transitionSeconds = *seconds;
-             return std::nullopt;
+             return {};
          }},
         {"--hardware-decoding", [](Options& o, const std::string& v) {
              return OnOff(o.playback.hardwareDecoding, "--hardware-decoding", v);
          }},
-        {"--monitor", [](Options& o, const std::string& v) -> std::optional<std::string> {
+        {"--monitor", [](Options& o, const std::string& v) -> Expected<void> {
              std::optional<int> n = WholeNumber(v);
-             if (!n || *n < 0 || *n > 63) return "--monitor wants a monitor number from 0, not \"" + v + "\"";
+             if (!n || *n < 0 || *n > 63) return Usage("--monitor wants a monitor number from 0, not \"" + v + "\"");
              o.monitor = n;
-             return std::nullopt;
+             return {};
          }},
-        {"--mpd", [](Options& o, const std::string& v) -> std::optional<std::string> {
+        {"--mpd", [](Options& o, const std::string& v) -> Expected<void> {
              Expected<MpdAddress> address = ParseMpdAddress(v);
-             if (!address) return "--mpd wants HOST[:PORT]: " + address.error();
+             if (!address) return Usage("--mpd wants HOST[:PORT]: " + address.error());
              o.mpd = v;
-             return std::nullopt;
+             return {};
          }},
-        {"--player", [](Options& o, const std::string& v) -> std::optional<std::string> {
-             if (v.empty()) return "--player wants a player's name";
+        {"--player", [](Options& o, const std::string& v) -> Expected<void> {
+             if (v.empty()) return Usage("--player wants a player's name");
              o.player = v;
-             return std::nullopt;
+             return {};
          }},
-        {"--plugin", [](Options& o, const std::string& v) -> std::optional<std::string> {
-             if (v.empty()) return "--plugin wants a path";
+        {"--plugin", [](Options& o, const std::string& v) -> Expected<void> {
+             if (v.empty()) return Usage("--plugin wants a path");
              o.plugin = v;
-             return std::nullopt;
+             return {};
          }},
              })
             table.emplace(name, OptionSpec{true, false, std::move(setter)});
@@ -257,12 +257,12 @@ Expected<std::vector<Choice>> ReadCommandLine(std::span<const std::string> args)
         }
         auto option = OptionTable().find(name);
         if (option == OptionTable().end()) {
-            if (arg.rfind("-", 0) == 0 && arg.size() > 1) return Failure{"unknown option " + arg};
-            return Failure{"unexpected argument \"" + arg + "\""};
+            if (arg.rfind("-", 0) == 0 && arg.size() > 1) return Usage("unknown option " + arg);
+            return Usage("unexpected argument \"" + arg + "\"");
         }
         if (!value && !option->second.takesValue) value = "yes";
         if (!value) {
-            if (i + 1 >= args.size()) return Failure{name + " needs a value"};
+            if (i + 1 >= args.size()) return Usage(name + " needs a value");
             value = args[++i];
         }
         choices.push_back(Choice{std::move(name), std::move(*value), 0});
@@ -282,9 +282,9 @@ std::vector<std::string> ConfigurationKeys() {
     return keys;
 }
 
-std::optional<std::string> ApplyChoice(Options& options, const Choice& choice) {
+Expected<void> ApplyChoice(Options& options, const Choice& choice) {
     const OptionSpec* option = FindOption(choice.name);
-    if (option == nullptr) return "unknown option " + choice.name;
+    if (option == nullptr) return Usage("unknown option " + choice.name);
     return option->set(options, choice.value);
 }
 
@@ -301,27 +301,27 @@ bool ChoicesConflict(std::string_view a, std::string_view b) {
     });
 }
 
-std::optional<std::string> CheckChoicesTogether(const Options& o) {
+Expected<void> CheckChoicesTogether(const Options& o) {
     if (o.snapshotEverySeconds && !o.outDir && !o.demo)
-        return "--snapshot-every needs --out DIR, the folder for the snapshots";
+        return Usage("--snapshot-every needs --out DIR, the folder for the snapshots");
     if (int(o.songs.has_value()) + int(o.mpd.has_value()) + int(o.player.has_value()) > 1)
-        return "--songs, --mpd and --player each choose where songs come from: give one";
+        return Usage("--songs, --mpd and --player each choose where songs come from: give one");
     if (o.offscreen && (o.fullscreen || o.monitor))
-        return "--fullscreen and --monitor are for the window, not --offscreen";
-    return std::nullopt;
+        return Usage("--fullscreen and --monitor are for the window, not --offscreen");
+    return {};
 }
 
 ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     ParsedCommandLine parsed;
     Expected<std::vector<Choice>> choices = ReadCommandLine(args);
     if (!choices) {
-        parsed.error = choices.error();
+        parsed.checked = choices.failure();
         return parsed;
     }
     for (const Choice& choice : choices.value()) {
-        if ((parsed.error = ApplyChoice(parsed.options, choice))) return parsed;
+        if (!(parsed.checked = ApplyChoice(parsed.options, choice))) return parsed;
     }
-    parsed.error = CheckChoicesTogether(parsed.options);
+    parsed.checked = CheckChoicesTogether(parsed.options);
     parsed.choices = std::move(choices.value());
     return parsed;
 }

@@ -68,7 +68,7 @@ struct Choice {
 };
 
 // Sets the option's field from its value, or says what is wrong with the value.
-using OptionSetter = std::function<std::optional<std::string>(Options&, const std::string&)>;
+using OptionSetter = std::function<Expected<void>(Options&, const std::string&)>;
 
 struct OptionSpec {
     bool takesValue;      // false: a flag, "yes" when given alone
@@ -82,24 +82,29 @@ const OptionSpec* FindOption(std::string_view name);
 // "--", but the command-line-only ones; sorted.
 std::vector<std::string> ConfigurationKeys();
 
+// A bad command line or option value: the program says so and exits kExitUsage.
+inline Failure Usage(std::string message) {
+    return Failure{std::move(message), kExitUsage};
+}
+
 // args: the arguments after the program's name. Options take their value as the
 // next argument or after '=' (--fps=25); a flag takes one only after '='. The
 // choices in order, or the first unknown option or missing value.
 Expected<std::vector<Choice>> ReadCommandLine(std::span<const std::string> args);
 // Sets the choice into the options, or says why its value is not taken.
-std::optional<std::string> ApplyChoice(Options& options, const Choice& choice);
+Expected<void> ApplyChoice(Options& options, const Choice& choice);
 // True when two options choose the same thing in different ways (--songs and
 // --mpd, --offscreen and --fullscreen): given in one place both are an error,
 // given in two the one that counts more replaces the other.
 bool ChoicesConflict(std::string_view a, std::string_view b);
 // The problem of options that do not go together, once all are applied.
-std::optional<std::string> CheckChoicesTogether(const Options& options);
+Expected<void> CheckChoicesTogether(const Options& options);
 
 // The options, or the usage error to print (then exit 2).
 struct ParsedCommandLine {
     Options options;
     std::vector<Choice> choices; // as given, when there is no error
-    std::optional<std::string> error;
+    Expected<void> checked;      // fails with the usage error
 };
 
 // The command line read, applied in order and checked.

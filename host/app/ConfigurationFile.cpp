@@ -106,18 +106,18 @@ bool IsFileKey(const std::string& key) {
     return option != nullptr && !option->commandLineOnly;
 }
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string& text) {
+Expected<void> ReadWholeFile(const std::filesystem::path& file, std::string& text) {
     std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) return "it is a folder";
+    if (std::filesystem::is_directory(file, ec)) return Failure{"it is a folder"};
     std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec) return ec.message();
-    if (size > kMaxFileSize) return "it is larger than a configuration file can be";
+    if (ec) return Failure{ec.message()};
+    if (size > kMaxFileSize) return Failure{"it is larger than a configuration file can be"};
     std::ifstream in(file, std::ios::binary);
-    if (!in) return "it cannot be opened";
+    if (!in) return Failure{"it cannot be opened"};
     std::stringstream contents;
     contents << in.rdbuf();
     text = contents.str();
-    return std::nullopt;
+    return {};
 }
 
 } // namespace
@@ -206,9 +206,9 @@ Configuration ReadConfiguration(const std::filesystem::path& file) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec) && !ec) return {};
     std::string text;
-    if (std::optional<std::string> problem = ReadWholeFile(file, text)) {
+    if (Expected<void> read = ReadWholeFile(file, text); !read) {
         Configuration configuration;
-        configuration.problems.push_back({0, "cannot be read: " + *problem});
+        configuration.problems.push_back({0, "cannot be read: " + read.error()});
         return configuration;
     }
     return ParseConfiguration(text);
@@ -230,16 +230,16 @@ ParsedCommandLine CombineChoices(Configuration& configuration,
         std::erase_if(fromFile, conflicts(choice));
 
     for (const Choice& choice : fromFile) {
-        if (std::optional<std::string> problem = ApplyChoice(parsed.options, choice))
-            configuration.problems.push_back({choice.line, *problem});
+        if (Expected<void> applied = ApplyChoice(parsed.options, choice); !applied)
+            configuration.problems.push_back({choice.line, applied.error()});
         else
             parsed.choices.push_back(choice);
     }
     for (const Choice& choice : commandLine) {
-        if ((parsed.error = ApplyChoice(parsed.options, choice))) return parsed;
+        if (!(parsed.checked = ApplyChoice(parsed.options, choice))) return parsed;
         parsed.choices.push_back(choice);
     }
-    parsed.error = CheckChoicesTogether(parsed.options);
+    parsed.checked = CheckChoicesTogether(parsed.options);
     return parsed;
 }
 
@@ -293,16 +293,18 @@ std::string SetConfigurationEntries(std::string_view text,
     return out;
 }
 
-std::optional<std::string> SaveConfigurationEntries(const std::filesystem::path& file,
-                                                    std::span<const ConfigurationEntry> entries) {
+Expected<void> SaveConfigurationEntries(const std::filesystem::path& file,
+                                        std::span<const ConfigurationEntry> entries) {
     std::string text;
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) {
-        if (std::optional<std::string> problem = ReadWholeFile(file, text))
-            return "cannot read " + file.string() + ": " + *problem;
+        if (Expected<void> read = ReadWholeFile(file, text); !read)
+            return Failure{"cannot read " + file.string() + ": " + read.error()};
     }
     std::filesystem::create_directories(file.parent_path(), ec);
-    if (ec) return "cannot make the folder " + file.parent_path().string() + ": " + ec.message();
+    if (ec)
+        return Failure{"cannot make the folder " + file.parent_path().string() + ": " +
+                       ec.message()};
     std::string updated = SetConfigurationEntries(text, entries);
     GError* error = nullptr;
     if (!g_file_set_contents_full(
@@ -311,9 +313,9 @@ std::optional<std::string> SaveConfigurationEntries(const std::filesystem::path&
             0600, &error)) {
         std::string message = "cannot write " + file.string() + ": " + error->message;
         g_error_free(error);
-        return message;
+        return Failure{message};
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace zt::host

@@ -58,7 +58,7 @@ std::string SetConfigurationEntries(std::string_view text,
                                     std::span<const ConfigurationEntry> entries);
 // Writes the entries into the file (making it and its folder when missing),
 // replacing it atomically; the reason when it cannot.
-std::optional<std::string> SaveConfigurationEntries(const std::filesystem::path& file,
-                                                    std::span<const ConfigurationEntry> entries);
+Expected<void> SaveConfigurationEntries(const std::filesystem::path& file,
+                                        std::span<const ConfigurationEntry> entries);
 
 } // namespace zt::host

@@ -242,8 +242,8 @@ class WindowSnapshots {
         char name[64];
         std::snprintf(name, sizeof name, "snapshot-%04d-at-%.3fs.png", count_ + 1,
                       double((now - start_).count()) / 1e6);
-        if (std::optional<std::string> problem = window_.Snapshot(folder_ / name)) {
-            reporter_.Error("cannot write a snapshot: " + *problem);
+        if (Expected<void> written = window_.Snapshot(folder_ / name); !written) {
+            reporter_.Error("cannot write a snapshot: " + written.error());
             healthy_ = false;
             return;
         }
@@ -428,8 +428,8 @@ int Play(Options options, bool windowed, std::vector<SongEvent> events, std::ost
     session.Show();
     MonotonicTime shown = MonotonicNow();
     if (SetsCriteria(options)) {
-        if (std::optional<std::string> problem = SetCriteriaByHand(session, options))
-            reporter.Error(*problem);
+        if (Expected<void> set = SetCriteriaByHand(session, options); !set)
+            reporter.Error(set.error());
     }
     // From here on an OK is the person's: what it confirms is kept for the next run.
     std::optional<SettingsMemory> memory;
@@ -463,18 +463,13 @@ int Play(Options options, bool windowed, std::vector<SongEvent> events, std::ost
 }
 
 // The options of the command line over those of the configuration file (when
-// it is read), its problems reported line by line; nullopt after a usage error.
-std::optional<Options> GatherOptions(std::span<const std::string> args, std::ostream& err,
-                                     Reporter& reporter) {
-    auto usage = [&](const std::string& message) -> std::optional<Options> {
-        err << "zoetropica: " << message << "\nTry 'zoetropica --help' for more.\n";
-        return std::nullopt;
-    };
+// it is read), its problems reported line by line; or the usage error.
+Expected<Options> GatherOptions(std::span<const std::string> args, Reporter& reporter) {
     Expected<std::vector<Choice>> commandLine = ReadCommandLine(args);
-    if (!commandLine) return usage(commandLine.error());
+    if (!commandLine) return commandLine.failure();
     Options alone;
     for (const Choice& choice : commandLine.value())
-        if (std::optional<std::string> problem = ApplyChoice(alone, choice)) return usage(*problem);
+        if (Expected<void> applied = ApplyChoice(alone, choice); !applied) return applied.failure();
     // The demo and a run that asks for none keep to the program's own defaults.
     Configuration configuration;
     std::filesystem::path file = ConfigurationFilePath();
@@ -486,10 +481,10 @@ std::optional<Options> GatherOptions(std::span<const std::string> args, std::ost
                        (problem.line > 0 ? ", line " + std::to_string(problem.line) : "") + ": " +
                        problem.message +
                        (problem.line > 0 ? "; the line is left out" : "; the file is left out"));
-    if (parsed.error) {
+    if (!parsed.checked) {
         bool fileCounts = std::any_of(parsed.choices.begin(), parsed.choices.end(),
                                       [](const Choice& choice) { return choice.line > 0; });
-        return usage(*parsed.error +
+        return Usage(parsed.checked.error() +
                      (fileCounts ? " (with the choices of " + file.string() + ")" : ""));
     }
     return parsed.options;
@@ -499,9 +494,12 @@ std::optional<Options> GatherOptions(std::span<const std::string> args, std::ost
 
 int RunProgram(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     Reporter reporter(err);
-    std::optional<Options> gathered = GatherOptions(args, err, reporter);
-    if (!gathered) return kExitUsage;
-    Options options = std::move(*gathered);
+    Expected<Options> gathered = GatherOptions(args, reporter);
+    if (!gathered) {
+        err << "zoetropica: " << gathered.error() << "\nTry 'zoetropica --help' for more.\n";
+        return gathered.exitCode();
+    }
+    Options options = std::move(gathered.value());
     if (options.help) {
         out << HelpText();
         return kExitDone;

@@ -50,11 +50,11 @@ void OffscreenOutput::Snapshot(std::chrono::microseconds sinceShow) {
     char name[64];
     std::snprintf(name, sizeof name, "snapshot-%04d-at-%.3fs.png", snapshotCount_ + 1,
                   double(sinceShow.count()) / 1e6);
-    std::optional<std::string> problem =
+    Expected<void> written =
         WritePng(snapshots_->folder / name, reinterpret_cast<const uint8_t*>(pixels_.data()),
                  width_, height_, width_ * 4);
-    if (problem) {
-        reporter_.Error("cannot write a snapshot: " + *problem);
+    if (!written) {
+        reporter_.Error("cannot write a snapshot: " + written.error());
         healthy_ = false;
         return;
     }

@@ -7,11 +7,13 @@
 #include <optional>
 #include <string>
 
+#include "Expected.h"
+
 namespace zt::host {
 
 // Writes the pixels to path through a temporary file renamed into place, so a
 // reader never sees half a picture. The reason on failure.
-std::optional<std::string> WritePng(const std::filesystem::path& path, const uint8_t* pixels,
-                                    int width, int height, int rowBytes);
+Expected<void> WritePng(const std::filesystem::path& path, const uint8_t* pixels, int width,
+                        int height, int rowBytes);
 
 } // namespace zt::host

@@ -33,7 +33,7 @@ void WindowFrameBuffer::CopyScaledFrom(const WindowFrameBuffer& other) {
     cairo_surface_flush(surface());
 }
 
-std::optional<std::string> WindowFrameBuffer::WritePng(const std::filesystem::path& path) const {
+Expected<void> WindowFrameBuffer::WritePng(const std::filesystem::path& path) const {
     cairo_surface_flush(surface());
     return zt::host::WritePng(path, cairo_image_surface_get_data(surface()), size_.width,
                               size_.height, cairo_image_surface_get_stride(surface()));

@@ -11,6 +11,7 @@
 #include <string>
 #include <type_traits>
 
+#include "Expected.h"
 #include "QuickDraw.h"
 #include "WindowLimits.h"
 
@@ -32,7 +33,7 @@ class WindowFrameBuffer {
     // The plug-in drew into the port behind cairo's back: cairo must reread.
     void PixelsChanged() { cairo_surface_mark_dirty(surface_.get()); }
     // The reason on failure.
-    std::optional<std::string> WritePng(const std::filesystem::path& path) const;
+    Expected<void> WritePng(const std::filesystem::path& path) const;
 
   private:
     struct DestroySurface {

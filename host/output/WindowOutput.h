@@ -84,7 +84,7 @@ class WindowOutput final : public VisualOutput {
     bool fullScreen() const { return fullScreen_; }
 
     // The current frame as PNG; the reason on failure.
-    std::optional<std::string> Snapshot(const std::filesystem::path& path) const {
+    Expected<void> Snapshot(const std::filesystem::path& path) const {
         return buffer_.WritePng(path);
     }
     WindowSize size() const { return buffer_.size(); }

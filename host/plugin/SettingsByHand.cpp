@@ -14,18 +14,19 @@ constexpr SInt32 kMatchBoxIds[4] = {kGenreControlNumber, kArtistControlNumber, k
 
 } // namespace
 
-std::optional<std::string> SetCriteriaByHand(VisualSession& session, const Options& options) {
+Expected<void> SetCriteriaByHand(VisualSession& session, const Options& options) {
     // Made as a person would, but without showing the window (or a chooser).
     windows::OffScreenWindows offScreen;
     OSStatus status = session.Configure();
     WindowRef window = windows::FindWindowNamed(kSettingsWindowName);
     if (status != noErr || window == nullptr || !windows::IsWindowShown(window))
-        return "the plug-in's settings window did not open (status " + std::to_string(status) + ")";
+        return Failure{"the plug-in's settings window did not open (status " +
+                       std::to_string(status) + ")"};
 
-    auto problem = [&](const std::string& what) -> std::optional<std::string> {
+    auto problem = [&](const std::string& what) -> Failure {
         // Leave the window as a person would after a failed attempt.
         windows::ClickControl(window, kCancelControlNumber);
-        return "cannot " + what + " in the plug-in's settings window";
+        return Failure{"cannot " + what + " in the plug-in's settings window"};
     };
     if (options.match) {
         for (size_t field = 0; field < 4; ++field) {
@@ -56,8 +57,8 @@ std::optional<std::string> SetCriteriaByHand(VisualSession& session, const Optio
             return problem("choose the folder");
     }
     if (!windows::ClickControl(window, kOKControlNumber))
-        return "cannot press OK in the plug-in's settings window";
-    return std::nullopt;
+        return Failure{"cannot press OK in the plug-in's settings window"};
+    return {};
 }
 
 } // namespace zt::host

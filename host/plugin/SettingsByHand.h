@@ -17,6 +17,6 @@
 namespace zt::host {
 
 // The problem when the window did not open or a control is missing.
-std::optional<std::string> SetCriteriaByHand(VisualSession& session, const Options& options);
+Expected<void> SetCriteriaByHand(VisualSession& session, const Options& options);
 
 } // namespace zt::host

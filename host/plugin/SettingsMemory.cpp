@@ -74,8 +74,8 @@ void SettingsMemory::Hit(WindowRef window, SInt32 controlId) {
         return;
     if (!applies_()) return;
     std::vector<ConfigurationEntry> entries = SettingsWindowEntries(window);
-    if (std::optional<std::string> problem = SaveConfigurationEntries(file_, entries))
-        reporter_.Error("cannot remember the settings for the next run: " + *problem);
+    if (Expected<void> saved = SaveConfigurationEntries(file_, entries); !saved)
+        reporter_.Error("cannot remember the settings for the next run: " + saved.error());
 }
 
 } // namespace zt::host

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "Expected.h"
 #include "Utf8.h"
 
 namespace zt::host {
@@ -62,32 +63,32 @@ std::string Quoted(std::string_view text) {
     return quoted;
 }
 
-struct LineResult {
-    std::optional<SongEvent> event; // none for a blank or comment line
-    std::optional<std::string> error;
-};
+// True for a line without an event: blank, or a comment alone.
+bool HoldsNoEvent(std::string_view line) {
+    return IsValidUtf8(line) && Trim(WithoutComment(line)).empty();
+}
 
-LineResult ParseLine(std::string_view line) {
-    if (!IsValidUtf8(line)) return {{}, "the line is not valid UTF-8"};
+// The event of a line that holds one (see HoldsNoEvent), or why it is not one.
+Expected<SongEvent> ParseLine(std::string_view line) {
+    if (!IsValidUtf8(line)) return Failure{"the line is not valid UTF-8"};
     std::string_view rest = Trim(WithoutComment(line));
-    if (rest.empty()) return {};
 
     std::string_view timeWord = NextWord(rest);
     double seconds = 0;
     auto [end, ec] = std::from_chars(timeWord.data(), timeWord.data() + timeWord.size(), seconds);
     if (ec != std::errc() || end != timeWord.data() + timeWord.size() || !std::isfinite(seconds))
-        return {{}, Quoted(timeWord) + " is not a time in seconds"};
-    if (seconds < 0) return {{}, "the time " + std::string(timeWord) + " is negative"};
+        return Failure{Quoted(timeWord) + " is not a time in seconds"};
+    if (seconds < 0) return Failure{"the time " + std::string(timeWord) + " is negative"};
     if (seconds > kMaxScriptSeconds)
-        return {{}, "the time " + std::string(timeWord) + " is too late (at most 1000000 seconds)"};
+        return Failure{"the time " + std::string(timeWord) +
+                       " is too late (at most 1000000 seconds)"};
 
     std::string_view eventWord = NextWord(rest);
-    if (eventWord.empty()) return {{}, "the event is missing after the time"};
+    if (eventWord.empty()) return Failure{"the event is missing after the time"};
     std::optional<SongEventKind> kind = EventNamed(eventWord);
     if (!kind)
-        return {{},
-                "unknown event " + Quoted(eventWord) +
-                    " (expected play, change, pause, resume or stop)"};
+        return Failure{"unknown event " + Quoted(eventWord) +
+                       " (expected play, change, pause, resume or stop)"};
 
     SongEvent event;
     event.at = std::chrono::microseconds(std::llround(seconds * 1e6));
@@ -95,8 +96,8 @@ LineResult ParseLine(std::string_view line) {
     bool takesSong = *kind == SongEventKind::Play || *kind == SongEventKind::Change;
     if (!takesSong) {
         if (!rest.empty())
-            return {{}, std::string(eventWord) + " takes no song fields, found " + Quoted(rest)};
-        return {event, {}};
+            return Failure{std::string(eventWord) + " takes no song fields, found " + Quoted(rest)};
+        return event;
     }
 
     std::vector<std::string_view> fields;
@@ -108,14 +109,13 @@ LineResult ParseLine(std::string_view line) {
         start = bar + 1;
     }
     if (rest.empty() || fields.size() != 4) {
-        return {{},
-                std::string(eventWord) +
-                    " needs four song fields, GENRE | ARTIST | ALBUM | TITLE; found " +
-                    std::to_string(rest.empty() ? 0 : fields.size())};
+        return Failure{std::string(eventWord) +
+                       " needs four song fields, GENRE | ARTIST | ALBUM | TITLE; found " +
+                       std::to_string(rest.empty() ? 0 : fields.size())};
     }
     event.song = Song{std::string(fields[0]), std::string(fields[1]), std::string(fields[2]),
                       std::string(fields[3])};
-    return {event, {}};
+    return event;
 }
 
 // Seconds as a person writes them: 12, 12.5, 0.05.
@@ -137,22 +137,22 @@ SongScript ParseSongScript(std::string_view text) {
         std::string_view line = text.substr(0, newline);
         text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
 
-        LineResult parsed = ParseLine(line);
-        if (parsed.error) {
+        if (HoldsNoEvent(line)) continue;
+        Expected<SongEvent> event = ParseLine(line);
+        if (!event) {
             script.events.clear();
-            script.error = SongScriptError{lineNumber, *parsed.error};
+            script.error = SongScriptError{lineNumber, event.error()};
             return script;
         }
-        if (!parsed.event) continue;
-        if (!script.events.empty() && parsed.event->at < script.events.back().at) {
-            std::string message = "the time " + SecondsText(parsed.event->at) +
+        if (!script.events.empty() && event->at < script.events.back().at) {
+            std::string message = "the time " + SecondsText(event->at) +
                                   " comes before the previous event's time " +
                                   SecondsText(script.events.back().at);
             script.events.clear();
             script.error = SongScriptError{lineNumber, std::move(message)};
             return script;
         }
-        script.events.push_back(std::move(*parsed.event));
+        script.events.push_back(std::move(event.value()));
     }
     return script;
 }

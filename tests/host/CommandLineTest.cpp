@@ -28,7 +28,7 @@ TEST(CommandLine, FollowTheSongSwitchesTakeOnOrOff) {
     };
     for (const auto& c : cases) {
         ParsedCommandLine parsed = Parse(c.args);
-        ASSERT_FALSE(parsed.error) << *parsed.error;
+        ASSERT_TRUE(parsed.checked) << parsed.checked.error();
         EXPECT_EQ(parsed.options.changeWithSong, c.changeWithSong)
             << testing::PrintToString(c.args);
         EXPECT_EQ(parsed.options.startAtMatch, c.startAtMatch) << testing::PrintToString(c.args);
@@ -40,7 +40,7 @@ TEST(CommandLine, ReadsEveryOption) {
     ParsedCommandLine parsed =
         Parse({"--movies", "/m", "--size=320x180", "--fps", "12.5", "--duration", "3",
                "--snapshot-every=0.5", "--out", "shots", "--songs", "s.txt", "--plugin", "p.so"});
-    ASSERT_FALSE(parsed.error) << *parsed.error;
+    ASSERT_TRUE(parsed.checked) << parsed.checked.error();
     const Options& o = parsed.options;
     EXPECT_EQ(o.movies, "/m");
     EXPECT_EQ(o.width, 320);
@@ -56,7 +56,7 @@ TEST(CommandLine, ReadsEveryOption) {
     ParsedCommandLine choices =
         Parse({"--search", "browse", "--play=order", "--match", "genre,title", "--choose-folder",
                "/f", "--fullscreen", "--monitor", "1", "--mpd", "localhost:6601"});
-    ASSERT_FALSE(choices.error) << *choices.error;
+    ASSERT_TRUE(choices.checked) << choices.checked.error();
     EXPECT_EQ(choices.options.searchMethod, 1);
     EXPECT_EQ(choices.options.playMode, 2);
     EXPECT_EQ(choices.options.match, (std::array<bool, 4>{true, false, false, true}));
@@ -120,8 +120,9 @@ class UsageErrors : public testing::TestWithParam<UsageCase> {};
 
 TEST_P(UsageErrors, AreReported) {
     ParsedCommandLine parsed = Parse(GetParam().args);
-    ASSERT_TRUE(parsed.error);
-    EXPECT_NE(parsed.error->find(GetParam().says), std::string::npos) << *parsed.error;
+    ASSERT_FALSE(parsed.checked);
+    EXPECT_NE(parsed.checked.error().find(GetParam().says), std::string::npos)
+        << parsed.checked.error();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -180,12 +180,12 @@ TEST(ConfigurationFile, TheCommandLineCountsMoreThanTheFile) {
         SCOPED_TRACE(c.what);
         Configuration configuration;
         ParsedCommandLine parsed = Combine(c.file, c.commandLine, configuration);
-        EXPECT_EQ(parsed.error.has_value(), c.error) << parsed.error.value_or("");
+        EXPECT_EQ(!parsed.checked, c.error) << (parsed.checked ? "" : parsed.checked.error());
         std::vector<int> lines;
         for (const auto& problem : configuration.problems)
             lines.push_back(problem.line);
         EXPECT_EQ(lines, c.problems) << Problems(configuration);
-        if (!parsed.error) c.check(parsed.options);
+        if (parsed.checked) c.check(parsed.options);
     }
 }
 
@@ -227,7 +227,7 @@ TEST(ConfigurationFile, SavingMakesTheFolderAndSaysWhyItCannot) {
     test::ScratchFolder folder;
     fs::path file = folder / "config/zoetropica/zoetropica.conf";
     const std::vector<ConfigurationEntry> entries{{"play", "order"}};
-    ASSERT_FALSE(SaveConfigurationEntries(file, entries));
+    ASSERT_TRUE(SaveConfigurationEntries(file, entries));
     EXPECT_EQ(ReadConfiguration(file).choices.size(), 1u);
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
@@ -236,10 +236,11 @@ TEST(ConfigurationFile, SavingMakesTheFolderAndSaysWhyItCannot) {
 
     // A file where the folder should be: nothing can be made, and the reason says where.
     std::ofstream(folder / "blocked") << "x";
-    std::optional<std::string> problem =
+    Expected<void> saved =
         SaveConfigurationEntries(folder / "blocked/zoetropica/zoetropica.conf", entries);
-    ASSERT_TRUE(problem);
-    EXPECT_NE(problem->find((folder / "blocked").string()), std::string::npos) << *problem;
+    ASSERT_FALSE(saved);
+    EXPECT_NE(saved.error().find((folder / "blocked").string()), std::string::npos)
+        << saved.error();
 }
 
 TEST(ConfigurationFile, TheManualListsEveryKey) {

@@ -148,10 +148,10 @@ TEST_F(SettingsMemoryTest, OKKeepsWhatTheWindowShowsAndTheNextStartMakesItUnseen
     // choices are made in its window, which no one sees.
     Start next;
     ParsedCommandLine options = CombineChoices(kept, {});
-    ASSERT_FALSE(options.error);
+    ASSERT_TRUE(options.checked);
     {
         MapCounter counter;
-        EXPECT_FALSE(SetCriteriaByHand(*next.session, options.options));
+        EXPECT_TRUE(SetCriteriaByHand(*next.session, options.options));
         EXPECT_EQ(counter.maps, 0) << "the window came on screen";
     }
     WindowRef window = FindWindowNamed(kSettingsWindowName);

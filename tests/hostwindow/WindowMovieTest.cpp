@@ -76,7 +76,7 @@ TEST(WindowWithTheBundle, ShowsTheMovieBeforeAndAfterAResize) {
         test::SpinUntil([&] { return (shownFrames = session.framesDrawn()) >= 20; });
 
         fs::path before = fs::path(ZT_SNAPSHOT_FOLDER) / "window-movie-320x180.png";
-        ASSERT_FALSE(output.Snapshot(before));
+        ASSERT_TRUE(output.Snapshot(before));
         std::cout << "the window's frame: " << before.string() << std::endl;
         test::Picture picture = test::LoadPng(before.c_str());
         EXPECT_EQ(picture.width, 320);
@@ -88,7 +88,7 @@ TEST(WindowWithTheBundle, ShowsTheMovieBeforeAndAfterAResize) {
         long resizedAt = session.framesDrawn();
         test::SpinUntil([&] { return session.framesDrawn() >= resizedAt + 20; });
         fs::path after = fs::path(ZT_SNAPSHOT_FOLDER) / "window-movie-400x240.png";
-        ASSERT_FALSE(output.Snapshot(after));
+        ASSERT_TRUE(output.Snapshot(after));
         std::cout << "the window's frame after a resize: " << after.string() << std::endl;
         picture = test::LoadPng(after.c_str());
         EXPECT_EQ(picture.width, 400);

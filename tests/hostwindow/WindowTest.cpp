@@ -139,7 +139,7 @@ TEST_F(Window, AResizeSendsTheNewRectangleAndLaterFramesLandInTheNewPort) {
         output->FrameDrawn(session->sinceShow());
 
         std::filesystem::path shot = scratch / "frame.png";
-        ASSERT_FALSE(output->Snapshot(shot));
+        ASSERT_TRUE(output->Snapshot(shot));
         test::Picture saved = test::LoadPng(shot.c_str());
         EXPECT_EQ(saved.width, c.expected.width);
         EXPECT_EQ(saved.height, c.expected.height);
