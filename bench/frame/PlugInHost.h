@@ -1,19 +1,23 @@
 // A host inside the benchmark program: the plug-in's objects are linked in, so
 // the benchmark sees the movie playing (gCurMovie) while it drives the handler
-// the plug-in registers exactly as the zoetropica program does: the entry
-// point's 'init', the handler's 'init', 'show', frames, 'hide'. Named data is
-// kept in memory; the console log goes where ZOETROPICA_CONSOLE says.
+// the plug-in registers exactly as the zoetropica program does, through its
+// connection: the entry point's 'init', the handler's 'init', 'show', frames,
+// 'hide'. Named data is kept in memory; the console log goes where
+// ZOETROPICA_CONSOLE says.
 #pragma once
 
+#include "PluginConnection.h"
+#include "Reporter.h"
 #include "iTunesAPI.h"
 #include "iTunesVisualAPI.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
 namespace zt::bench {
 
+// The program's own connection answers the plug-in's requests; its named data
+// stays in memory.
 class PlugInHost {
   public:
     PlugInHost();  // registers the plug-in and initialises its instance record
@@ -29,12 +33,9 @@ class PlugInHost {
     OSStatus Send(OSType message);
 
   private:
-    static OSStatus AppProc(void* appCookie, OSType message, PlayerMessageInfo* messageInfo);
-
-    VisualPluginProcPtr handler_ = nullptr;
-    void* refCon_ = nullptr;
+    zt::host::Reporter reporter_;
+    zt::host::PluginConnection connection_;
     UInt32 frames_ = 0;
-    std::map<std::string, std::vector<UInt8>> namedData_;
 };
 
 // A 32-bit frame buffer the benchmark owns, with a port over it.

@@ -21,6 +21,7 @@
 #include "ExitCodes.h"
 #include "Files.h"
 #include "MovieFolder.h"
+#include "MovieFolderData.h"
 #include "MovieText.h"
 #include "MpdSongSource.h"
 #include "MprisSongSource.h"
@@ -172,17 +173,9 @@ void ReportStoredFolderProblem(PluginConnection& connection, Reporter& reporter)
 // for later runs is still used for this one.
 Expected<void> StoreMovieFolder(PluginConnection& connection, const std::filesystem::path& folder,
                                 Reporter& reporter) {
-    FSRef ref{};
-    Boolean isDirectory = false;
-    std::string path = std::filesystem::absolute(folder).string();
-    OSStatus status =
-        FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, &isDirectory);
-    if (status != noErr || !isDirectory)
-        return Failure{"cannot refer to the movie folder " + path + " (status " +
-                           std::to_string(status) + ")",
-                       kExitNoMovieFolder};
-    Expected<void> kept = connection.namedData()->Set(
-        kMoviesFolderDataName, std::span<const uint8_t>(ref.hidden, sizeof ref.hidden));
+    Expected<std::vector<uint8_t>> data = MovieFolderData(folder);
+    if (!data) return data.failure();
+    Expected<void> kept = connection.namedData()->Set(kMoviesFolderDataName, data.value());
     if (!kept) reporter.Error("cannot keep the movie folder for later runs: " + kept.error());
     return {};
 }

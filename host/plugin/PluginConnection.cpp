@@ -56,10 +56,14 @@ Expected<void> PluginConnection::Register() {
         return Failure{"the plug-in did not register a visual plug-in when initialised",
                        kExitBadBundle};
 
-    std::optional<std::filesystem::path> file = location_(registeredName());
+    OpenNamedData(registeredName());
+    return {};
+}
+
+void PluginConnection::OpenNamedData(std::string_view pluginName) {
+    std::optional<std::filesystem::path> file = location_(pluginName);
     store_ = file ? NamedDataStore::Open(*file) : NamedDataStore::InMemory();
     if (store_->loadProblem()) reporter_.Error(*store_->loadProblem());
-    return {};
 }
 
 Expected<void> PluginConnection::InitialiseVisual() {
@@ -111,7 +115,7 @@ OSStatus PluginConnection::AppProc(void* appCookie, OSType message, PlayerMessag
 
 OSStatus PluginConnection::Answer(OSType message, PlayerMessageInfo* info) {
     const std::string code = CodeText(message);
-    if (std::this_thread::get_id() != hostThread_) {
+    if (!anyThread_ && std::this_thread::get_id() != hostThread_) {
         reporter_.Misuse("request " + code + " came from a thread other than the host's; refused");
         return paramErr;
     }

@@ -34,6 +34,11 @@ using NamedDataLocation =
 inline constexpr OSStatus kNamedDataNotFound = resNotFound;
 inline constexpr OSStatus kNamedDataNotWritten = -36; // ioErr
 
+// The location of named data kept in memory only, for this run.
+inline std::optional<std::filesystem::path> NamedDataInMemory(std::string_view) {
+    return std::nullopt;
+}
+
 class PluginConnection {
   public:
     // pluginFile: the plug-in's own file, handed back on 'pspc'.
@@ -53,6 +58,17 @@ class PluginConnection {
     // The handler's 'clr ' and the entry's 'clr ', each sent once, when due.
     void CleanUp();
 
+    // Opens the named data of the plug-in registered under pluginName, where
+    // the location says. Register does this; hosts that drive the plug-in's
+    // code without its entry point (tests, benchmarks) call it themselves and
+    // hand the plug-in Answer as its application procedure.
+    void OpenNamedData(std::string_view pluginName);
+    // Takes requests from whichever thread makes them: for hosts whose calls
+    // into the plug-in's code move between threads (a test that bounds a
+    // call's time runs it on a thread of its own); such a host makes its calls
+    // one at a time. The program never does this.
+    void AcceptRequestsFromAnyThread() { anyThread_ = true; }
+
     const PlayerRegisterVisualPluginMessage& registration() const { return registration_; }
     std::string registeredName() const;
     bool wantsIdleMessages() const {
@@ -60,6 +76,7 @@ class PluginConnection {
     }
     // The plug-in's named data; null until it registered.
     NamedDataStore* namedData() { return store_ ? &*store_ : nullptr; }
+    const NamedDataStore* namedData() const { return store_ ? &*store_ : nullptr; }
 
     // The application procedure's work: answers one player request.
     OSStatus Answer(OSType message, PlayerMessageInfo* info);
@@ -80,6 +97,7 @@ class PluginConnection {
     Reporter& reporter_;
     NamedDataLocation location_;
     std::thread::id hostThread_;
+    bool anyThread_ = false;
 
     Stage stage_ = Stage::Loaded;
     bool registered_ = false;

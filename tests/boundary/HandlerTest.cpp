@@ -173,8 +173,8 @@ TEST_F(Handler, TheFolderIsStoredAtHideAndReadBackAtShow) {
 
     std::memset(&data().movieFolderRef, 0x5A, sizeof(FSRef));
     host.Send(FourCC("hide"));
-    ASSERT_EQ(host.namedData.count(kMoviesFolderDataName), 1u);
-    EXPECT_EQ(host.namedData[kMoviesFolderDataName], std::vector<uint8_t>(80, 0x5A));
+    ASSERT_TRUE(host.Stored(kMoviesFolderDataName));
+    EXPECT_EQ(host.Stored(kMoviesFolderDataName), std::vector<uint8_t>(80, 0x5A));
 
     std::memset(&data().movieFolderRef, 0, sizeof(FSRef));
     host.Send(FourCC("show"), &show);

@@ -112,10 +112,7 @@ VisualPluginMessageInfo PrepareShow(TestHost& host, const std::string& folder,
                                     const Screen& screen) {
     EXPECT_EQ(host.CallEntry(FourCC("init")), noErr);
     EXPECT_EQ(host.InitVisual(), noErr);
-    FSRef ref{};
-    EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(folder.c_str()), &ref, nullptr), noErr);
-    host.namedData[kMoviesFolderDataName] =
-        std::vector<uint8_t>(ref.hidden, ref.hidden + sizeof ref.hidden);
+    host.StoreMoviesFolder(folder);
     VisualPluginMessageInfo show{};
     show.showWindowMessage.port = screen.port;
     show.showWindowMessage.drawRect = Rect{0, 0, SInt16(screen.height), SInt16(screen.width)};

@@ -38,8 +38,8 @@ TEST(Library, NothingStoredLoadsNoMoviesAndLogsNoLoadingLine) {
     EXPECT_EQ(host.CountConsoleLines("INIT_BUILD_MOVIE_PLAY_LIST"), 1);
     CleanUpZoetropica(&host.data(), &host.data().movieFolderRef);
     // Tear-down stored the (all-zero) folder with the host.
-    ASSERT_EQ(host.namedData.count(kMoviesFolderDataName), 1u);
-    EXPECT_EQ(host.namedData[kMoviesFolderDataName], std::vector<UInt8>(80, 0));
+    ASSERT_TRUE(host.Stored(kMoviesFolderDataName));
+    EXPECT_EQ(host.Stored(kMoviesFolderDataName), std::vector<UInt8>(80, 0));
 }
 
 TEST(Library, ThreeHundredMoviesLoadOverTwoBatchesDespiteNonMovies) {

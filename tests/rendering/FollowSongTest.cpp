@@ -154,11 +154,7 @@ class Visualizer {
         port = NewPortOnPixels(reinterpret_cast<Ptr>(pixels.data()), 64 * 4, &bounds);
         EXPECT_EQ(host.CallEntry(FourCC("init")), noErr);
         EXPECT_EQ(host.InitVisual(), noErr);
-        FSRef ref{};
-        EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(folder.c_str()), &ref, nullptr),
-                  noErr);
-        host.namedData[kMoviesFolderDataName] =
-            std::vector<uint8_t>(ref.hidden, ref.hidden + sizeof ref.hidden);
+        host.StoreMoviesFolder(folder);
         VisualPluginMessageInfo show{};
         show.showWindowMessage.port = port;
         show.showWindowMessage.drawRect = bounds;

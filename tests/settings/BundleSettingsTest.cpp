@@ -94,7 +94,7 @@ TEST_F(BundleSettings, ConfigureFindsTheLoadedBundleAndHitsReachItsHandler) {
     PresetFolderChoice(chosen);
     EXPECT_TRUE(ClickControl(window, 9));
     EXPECT_TRUE(ClickControl(window, 10));
-    EXPECT_EQ(host->namedData[kMoviesFolderDataName], RefBytes(chosen));
+    EXPECT_EQ(host->Stored(kMoviesFolderDataName), RefBytes(chosen));
     EXPECT_EQ(std::vector<UInt8>(
                   static_cast<VisualPluginData*>(host->refCon())->movieFolderRef.hidden,
                   static_cast<VisualPluginData*>(host->refCon())->movieFolderRef.hidden + 80),

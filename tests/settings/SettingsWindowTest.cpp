@@ -174,7 +174,7 @@ TEST_F(SettingsWindow, AChosenFolderSurvivesACancelledSecondChooser) {
     ChooseFolder(std::nullopt);
     ChooseFolder("/no/such/folder"); // a chooser that fails takes nothing either
     Click(kOKId);
-    EXPECT_EQ(host->namedData[kMoviesFolderDataName], FolderRefBytes(chosen));
+    EXPECT_EQ(host->Stored(kMoviesFolderDataName), FolderRefBytes(chosen));
     EXPECT_TRUE(host->WaitForConsoleLine("Builded Play List Num 3"));
     EXPECT_EQ(gAllMovieStore.StoredNumber, 3u);
 }
@@ -208,14 +208,14 @@ TEST_F(SettingsWindow, CancelDropsAChosenFolderForGood) {
     Open();
     ChooseFolder(MakeCopiesFolder(3));
     Click(kCancelId);
-    EXPECT_EQ(host->namedData[kMoviesFolderDataName], FolderRefBytes(first));
+    EXPECT_EQ(host->Stored(kMoviesFolderDataName), FolderRefBytes(first));
     EXPECT_EQ(gAllMovieStore.StoredNumber, 1u);
 
     int inits = host->CountConsoleLines("INIT_BUILD_MOVIE_PLAY_LIST");
     Open();
     Click(kOKId);
     EXPECT_EQ(host->CountConsoleLines("INIT_BUILD_MOVIE_PLAY_LIST"), inits) << "no reload";
-    EXPECT_EQ(host->namedData[kMoviesFolderDataName], FolderRefBytes(first));
+    EXPECT_EQ(host->Stored(kMoviesFolderDataName), FolderRefBytes(first));
     EXPECT_EQ(gAllMovieStore.StoredNumber, 1u);
 }
 
@@ -265,7 +265,7 @@ TEST_F(SettingsWindow, OKWhileTheVisualizerIsHiddenDropsTheEdit) {
     Click(kOKId);
     EXPECT_FALSE(IsWindowShown(window));
     EXPECT_EQ(FlagsOf(SharedCriteria()), kDefaults);
-    EXPECT_EQ(host->namedData.count(kMoviesFolderDataName), 0u);
+    EXPECT_FALSE(host->Stored(kMoviesFolderDataName));
     EXPECT_EQ(host->CountConsoleLines("INIT_BUILD_MOVIE_PLAY_LIST"), 0);
 }
 
@@ -281,7 +281,7 @@ TEST_F(SettingsWindow, TheHandlerFollowsANewInstance) {
     Open();
     ChooseFolder(chosen);
     Click(kOKId);
-    EXPECT_EQ(host->namedData[kMoviesFolderDataName], FolderRefBytes(chosen));
+    EXPECT_EQ(host->Stored(kMoviesFolderDataName), FolderRefBytes(chosen));
     EXPECT_TRUE(host->WaitForConsoleLine("Builded Play List Num 2"));
 }
 

@@ -7,11 +7,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
 
 #include "Files.h"
+#include "MovieFolderData.h"
+#include "StoredBytes.h"
 #include "MovieLibrary.h"
 #include "ZoetropicaContract.h"
 
@@ -35,8 +38,14 @@ static void UsePrivateStateAndCache() {
     (void)done;
 }
 
-InProcessHost::InProcessHost() {
+// The plug-in's code is called directly: the connection answers its requests
+// but drives none of its entry points.
+InProcessHost::InProcessHost()
+    : reporter_(std::cerr), connection_(nullptr, {}, reporter_, host::NamedDataInMemory) {
     UsePrivateStateAndCache();
+    connection_.OpenNamedData("Zoetropica");
+    // Tests call the plug-in's code from threads that stand in for the host's.
+    connection_.AcceptRequestsFromAnyThread();
     char path[] = "/tmp/zt-console-XXXXXX";
     int fd = mkstemp(path);
     if (fd < 0) throw std::runtime_error("mkstemp failed");
@@ -53,12 +62,13 @@ InProcessHost::~InProcessHost() {
 }
 
 void InProcessHost::StoreMoviesFolder(const std::string& path) {
-    FSRef ref{};
-    Boolean isDirectory = 0;
-    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, &isDirectory) != noErr)
-        throw std::runtime_error("FSPathMakeRef failed for " + path);
-    namedData[kMoviesFolderDataName] =
-        std::vector<UInt8>(ref.hidden, ref.hidden + sizeof ref.hidden);
+    host::Expected<std::vector<uint8_t>> data = host::MovieFolderData(path);
+    if (!data) throw std::runtime_error(data.error());
+    connection_.namedData()->Set(kMoviesFolderDataName, data.value());
+}
+
+std::optional<std::vector<uint8_t>> InProcessHost::Stored(std::string_view name) const {
+    return StoredBytes(*connection_.namedData(), name);
 }
 
 std::vector<std::string> InProcessHost::ConsoleLines() const {
@@ -85,26 +95,7 @@ bool InProcessHost::WaitForConsoleLine(const std::string& line, int count, int t
 }
 
 OSStatus InProcessHost::AppProc(void* appCookie, OSType message, PlayerMessageInfo* messageInfo) {
-    auto* host = static_cast<InProcessHost*>(appCookie);
-    auto keyOf = [](ConstStringPtr name) {
-        return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
-    };
-    if (message == FourCC("snpr")) {
-        auto& set = messageInfo->u.setPluginNamedDataMessage;
-        auto* bytes = static_cast<const UInt8*>(set.dataPtr);
-        host->namedData[keyOf(set.dataName)] = std::vector<UInt8>(bytes, bytes + set.dataSize);
-        return noErr;
-    }
-    if (message == FourCC("gnpr")) {
-        auto& get = messageInfo->u.getPluginNamedDataMessage;
-        auto found = host->namedData.find(keyOf(get.dataName));
-        if (found == host->namedData.end()) return resNotFound;
-        size_t n = std::min<size_t>(found->second.size(), get.dataBufferSize);
-        std::memcpy(get.dataPtr, found->second.data(), n);
-        get.dataSize = UInt32(found->second.size());
-        return noErr;
-    }
-    return noErr;
+    return static_cast<InProcessHost*>(appCookie)->connection_.Answer(message, messageInfo);
 }
 
 } // namespace zt::test

@@ -1,12 +1,16 @@
 // A host for tests that link the plug-in's code directly: it owns an instance
-// record whose application procedure answers the named-data requests from
-// memory, and captures the console log in a temporary file.
+// record whose application procedure is the program's own connection, with
+// the named data in memory, and captures the console log in a temporary file.
 #pragma once
 
-#include <map>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "PluginConnection.h"
+#include "Reporter.h"
 #include "VisualPluginData.h"
 
 namespace zt::test {
@@ -23,7 +27,8 @@ class InProcessHost {
 
     // Stores a folder (by path) under the movie folder's name, as a host would.
     void StoreMoviesFolder(const std::string& path);
-    std::map<std::string, std::vector<UInt8>> namedData;
+    // The bytes stored under name; none when nothing is.
+    std::optional<std::vector<uint8_t>> Stored(std::string_view name) const;
 
     // The console lines written so far.
     std::vector<std::string> ConsoleLines() const;
@@ -33,6 +38,8 @@ class InProcessHost {
 
   private:
     static OSStatus AppProc(void* appCookie, OSType message, PlayerMessageInfo* messageInfo);
+    host::Reporter reporter_;
+    host::PluginConnection connection_;
     VisualPluginData data_{};
     std::string consolePath_;
 };

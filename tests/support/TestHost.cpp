@@ -2,16 +2,21 @@
 
 #include <algorithm>
 #include <cstring>
-#include <dlfcn.h>
+#include <iostream>
 #include <stdexcept>
+
+#include "MovieFolderData.h"
+#include "StoredBytes.h"
+#include "ZoetropicaContract.h"
 
 namespace zt::test {
 
-TestHost::TestHost(const std::string& bundlePath) {
-    library_ = dlopen(bundlePath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library_ == nullptr) throw std::runtime_error(std::string("dlopen: ") + dlerror());
-    entry_ = reinterpret_cast<decltype(entry_)>(dlsym(library_, "iTunesPluginMainMachO"));
-    if (entry_ == nullptr) throw std::runtime_error("no iTunesPluginMainMachO in the bundle");
+TestHost::TestHost(const std::string& bundlePath) : reporter_(std::cerr) {
+    host::Expected<host::PluginBundle> bundle = host::PluginBundle::Load(bundlePath);
+    if (!bundle) throw std::runtime_error(bundle.error());
+    entry_ = bundle->entry();
+    connection_.emplace(entry_, bundle->objectPath(), reporter_, host::NamedDataInMemory);
+    connection_->OpenNamedData("Zoetropica");
 }
 
 TestHost::~TestHost() {
@@ -60,8 +65,19 @@ OSStatus TestHost::AppProc(void* appCookie, OSType message, PlayerMessageInfo* m
     return static_cast<TestHost*>(appCookie)->Answer(message, messageInfo);
 }
 
-static std::string KeyOf(ConstStringPtr name) {
-    return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+void TestHost::Store(std::string_view name, std::span<const uint8_t> bytes) {
+    if (!connection_->namedData()->Set(name, bytes))
+        throw std::runtime_error("cannot store " + std::string(name));
+}
+
+void TestHost::StoreMoviesFolder(const std::string& path) {
+    host::Expected<std::vector<uint8_t>> data = host::MovieFolderData(path);
+    if (!data) throw std::runtime_error(data.error());
+    Store(kMoviesFolderDataName, data.value());
+}
+
+std::optional<std::vector<uint8_t>> TestHost::Stored(std::string_view name) const {
+    return StoredBytes(*connection_->namedData(), name);
 }
 
 OSStatus TestHost::Answer(OSType message, PlayerMessageInfo* messageInfo) {
@@ -77,26 +93,8 @@ OSStatus TestHost::Answer(OSType message, PlayerMessageInfo* messageInfo) {
     case kPlayerGetPluginFileSpecMessage:
         *messageInfo->u.getPluginFileSpecMessage.fileSpec = pluginFileSpec;
         return fileSpecStatus;
-    case kPlayerSetPluginNamedDataMessage: {
-        auto& set = messageInfo->u.setPluginNamedDataMessage;
-        auto* bytes = static_cast<const uint8_t*>(set.dataPtr);
-        namedData[KeyOf(set.dataName)] = std::vector<uint8_t>(bytes, bytes + set.dataSize);
-        return noErr;
-    }
-    case kPlayerGetPluginNamedDataMessage: {
-        auto& get = messageInfo->u.getPluginNamedDataMessage;
-        auto found = namedData.find(KeyOf(get.dataName));
-        if (found == namedData.end()) {
-            get.dataSize = 0;
-            return resNotFound; // the buffer stays untouched
-        }
-        size_t n = std::min<size_t>(found->second.size(), get.dataBufferSize);
-        std::memcpy(get.dataPtr, found->second.data(), n);
-        get.dataSize = UInt32(found->second.size());
-        return noErr;
-    }
     default:
-        return noErr;
+        return connection_->Answer(message, messageInfo);
     }
 }
 

@@ -1,16 +1,22 @@
-// A host of the tests' own: loads the built bundle with dlopen, calls its entry
-// point, answers every player request (recording each one), keeps named data in
-// memory, and drives the handler the bundle registered. Tests of the plug-in's
+// A host of the tests' own: loads the built bundle as the program does, calls
+// its entry point, records every player request and drives the handler the
+// bundle registered. The registration and the plug-in's file specification are
+// answered as the test sets them; every other request goes to the program's
+// own connection, with the named data in memory. Tests of the plug-in's
 // boundary go through it, so they prove the real exported symbols.
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "iTunesAPI.h"
 #include "PascalString.h"
+#include "PluginConnection.h"
+#include "Reporter.h"
+#include "iTunesAPI.h"
 #include "iTunesVisualAPI.h"
 
 namespace zt::test {
@@ -44,7 +50,12 @@ class TestHost {
     void* refCon() const { return refCon_; }
 
     std::vector<RecordedRequest> requests;
-    std::map<std::string, std::vector<uint8_t>> namedData;
+    // The plug-in's named data: stores bytes under a name, and what is stored
+    // under one (none when nothing is).
+    void Store(std::string_view name, std::span<const uint8_t> bytes);
+    // Stores a folder (by path) under the movie folder's name, as a host would.
+    void StoreMoviesFolder(const std::string& path);
+    std::optional<std::vector<uint8_t>> Stored(std::string_view name) const;
     FSSpec pluginFileSpec{};         // handed back on 'pspc'
     OSStatus registerStatus = noErr; // answer to 'rvis'
     OSStatus fileSpecStatus = noErr; // answer to 'pspc'
@@ -55,8 +66,9 @@ class TestHost {
     static OSStatus AppProc(void* appCookie, OSType message, PlayerMessageInfo* messageInfo);
     OSStatus Answer(OSType message, PlayerMessageInfo* messageInfo);
 
-    void* library_ = nullptr;
-    OSStatus (*entry_)(OSType, PluginMessageInfo*, void*) = nullptr;
+    host::PluginEntryPoint entry_ = nullptr;
+    host::Reporter reporter_;
+    std::optional<host::PluginConnection> connection_;
     PlayerRegisterVisualPluginMessage registration_{};
     void* refCon_ = nullptr;
 };
