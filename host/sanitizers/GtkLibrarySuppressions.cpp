@@ -17,21 +17,25 @@
 // below our own code there; the top frame ("race_top:") is always the
 // interceptor, never the library. So the runtime is told instead to skip the
 // interceptor calls whose caller is one of these libraries (called_from_lib):
-//   libglib, libgobject   their helpers (g_strdup, g_hash_table_unref, closure
-//                         and main-context frees) on GIO's threads and ours
-//   libgio, libdconf...   the folder chooser's directory reads, statfs and
-//                         D-Bus messages on GIO's pool and dconf's worker
-//   libgtk-3              the chooser's own strings freed on its threads
-//   libfontconfig         the font cache pango's loading thread fills
-//   libavcodec, libavutil frame threads' buffers (av_buffer_unref, av_malloc)
-//                         and their teardown
+//   libglib            its helpers' copies and frees (g_strdup, g_strsplit,
+//                      g_hash_table_unref, g_main_context_unref) on GIO's
+//                      threads and the main thread
+//   libgobject         closures and signal handlers freed on GIO's threads
+//                      (g_closure_unref, g_signal_handlers_destroy)
+//   libgio, libdconfsettings  the folder chooser's directory reads (readdir,
+//                      closedir, statfs) and D-Bus messages on GIO's pool
+//                      and dconf's worker
+//   libgtk-3           the chooser comparing strings GLib's threads made
+//   libfontconfig      the font cache pango's loading thread fills
+//   libavcodec, libavutil  frame threads' buffers (av_buffer_unref against
+//                      av_malloc) and their teardown
 // Our own code stays checked even when a library calls it, and so do the
 // calls it makes itself (opendir, closedir, memcpy ...): tests/sanitizers
 // races on purpose in both places and requires a report.
 //
-// One lock-order report is GLib's own: GIO's resource lock taken while GObject
-// holds its type lock, and that lock taken under the resource lock
-// (g_resources_lookup_data); neither is ours.
+// One lock-order report is GLib's own: GIO's resource lock taken by
+// g_resources_lookup_data while GObject holds its class-initialisation lock,
+// and that lock taken under the resource lock elsewhere; neither is ours.
 
 extern "C" const char* __tsan_default_suppressions() {
     return "called_from_lib:libglib-2.0.so\n"
