@@ -102,16 +102,16 @@ WindowOutput::~WindowOutput() {
 GtkWidget* WindowOutput::BuildMenu() {
     GtkWidget* menu = gtk_menu_new();
     const std::pair<const char*, GCallback> items[] = {
-        {"Settings\u2026", G_CALLBACK(OnMenuSettings)},
-        {"Full Screen", G_CALLBACK(OnMenuFullScreen)},
-        {kHideVisualsLabel, G_CALLBACK(OnMenuVisuals)},
-        {"Quit", G_CALLBACK(OnMenuQuit)},
+        {"Settings\u2026", G_CALLBACK(OnMenu<&WindowOutput::AskSettings>)},
+        {"Full Screen", G_CALLBACK(OnMenu<&WindowOutput::ToggleFullScreen>)},
+        {kHideVisualsLabel, G_CALLBACK(OnMenu<&WindowOutput::ToggleVisuals>)},
+        {"Quit", G_CALLBACK(OnMenu<&WindowOutput::AskQuit>)},
     };
     for (const auto& [label, activate] : items) {
         GtkWidget* item = gtk_menu_item_new_with_label(label);
         g_signal_connect(item, "activate", activate, this);
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
-        if (activate == G_CALLBACK(OnMenuVisuals)) visualsItem_ = item;
+        if (activate == G_CALLBACK(OnMenu<&WindowOutput::ToggleVisuals>)) visualsItem_ = item;
     }
     gtk_widget_show_all(menu);
     // Attached, the menu is destroyed with the area.
@@ -379,38 +379,12 @@ gboolean WindowOutput::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
     return TRUE;
 }
 
-void WindowOutput::OnMenuSettings(GtkMenuItem*, gpointer self) {
+template <void (WindowOutput::*Action)()> void WindowOutput::OnMenu(GtkMenuItem*, gpointer self) {
     auto& output = *static_cast<WindowOutput*>(self);
     Guarded(
         output.reporter_,
         [&] {
-            output.AskSettings();
-            return 0;
-        },
-        0);
-}
-
-void WindowOutput::OnMenuFullScreen(GtkMenuItem*, gpointer self) {
-    static_cast<WindowOutput*>(self)->ToggleFullScreen();
-}
-
-void WindowOutput::OnMenuVisuals(GtkMenuItem*, gpointer self) {
-    auto& output = *static_cast<WindowOutput*>(self);
-    Guarded(
-        output.reporter_,
-        [&] {
-            output.ToggleVisuals();
-            return 0;
-        },
-        0);
-}
-
-void WindowOutput::OnMenuQuit(GtkMenuItem*, gpointer self) {
-    auto& output = *static_cast<WindowOutput*>(self);
-    Guarded(
-        output.reporter_,
-        [&] {
-            output.AskQuit();
+            (output.*Action)();
             return 0;
         },
         0);

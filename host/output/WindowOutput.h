@@ -113,10 +113,8 @@ class WindowOutput final : public VisualOutput {
     static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
     static gboolean OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer self);
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
-    static void OnMenuSettings(GtkMenuItem*, gpointer self);
-    static void OnMenuFullScreen(GtkMenuItem*, gpointer self);
-    static void OnMenuQuit(GtkMenuItem*, gpointer self);
-    static void OnMenuVisuals(GtkMenuItem*, gpointer self);
+    // A menu item's action, its failures reported as the window's.
+    template <void (WindowOutput::*Action)()> static void OnMenu(GtkMenuItem*, gpointer self);
     void VisualsMayHaveChanged(bool wasOn);
     static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
 

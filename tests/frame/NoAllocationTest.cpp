@@ -5,6 +5,7 @@
 // play-list builder allocate as they like; they are other threads.
 #include "AllocationCounter.h"
 #include "PascalString.h"
+#include "PrivateWorkFolder.h"
 #include "TestHost.h"
 
 #include "Files.h"
@@ -34,20 +35,7 @@ constexpr UInt32 kBackground = 0x00123456;
 
 // The test's private folder: catalog, text cache, console log and the movie.
 const fs::path& WorkFolder() {
-    static const fs::path folder = [] {
-        char pattern[] = "/tmp/zt-frame-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-        fs::path base = pattern;
-        setenv("XDG_STATE_HOME", (base / "state").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (base / "cache").c_str(), 1);
-        setenv("ZOETROPICA_CONSOLE", (base / "console.log").c_str(), 1);
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(WorkFolder(), ignored);
-        });
-        return base;
-    }();
-    return folder;
+    return zt::test::PrivateWorkFolder("zt-frame");
 }
 
 // A folder holding one movie of a moving H.264 pattern, long enough that it

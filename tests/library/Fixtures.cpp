@@ -1,5 +1,7 @@
 #include "Fixtures.h"
 
+#include "PrivateWorkFolder.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -11,23 +13,9 @@ namespace zt::test {
 
 namespace fs = std::filesystem;
 
-// One temporary folder per test process, removed at exit.
-static const fs::path& RunFolder() {
-    static const fs::path folder = [] {
-        char pattern[] = "/tmp/zt-fixtures-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(RunFolder(), ignored);
-        });
-        return fs::path(pattern);
-    }();
-    return folder;
-}
-
 std::string MakeEmptyFolder() {
     static std::atomic<int> serial{0};
-    fs::path folder = RunFolder() / ("folder" + std::to_string(serial++));
+    fs::path folder = ProcessFolder("zt-fixtures") / ("folder" + std::to_string(serial++));
     fs::create_directories(folder);
     return folder.string();
 }
@@ -62,7 +50,7 @@ void MakeTextMovie(const std::string& path, const std::vector<std::string>& samp
 
 std::string MakeCopiesFolder(int n) {
     static const std::string original = [] {
-        std::string path = (RunFolder() / "original.mp4").string();
+        std::string path = (ProcessFolder("zt-fixtures") / "original.mp4").string();
         MakeTextMovie(path, {"copy"});
         return path;
     }();

@@ -1,5 +1,7 @@
 #include "MovieFixtures.h"
 
+#include "PrivateWorkFolder.h"
+
 #include "Catalog.h"
 #include "FileRefs.h"
 
@@ -17,29 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A scratch folder per test process, holding its state and cache folders too.
-const fs::path& ProcessFolder() {
-    static const fs::path folder = [] {
-        char pattern[] = "/tmp/zt-movies-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(ProcessFolder(), ignored);
-        });
-        return fs::path(pattern);
-    }();
-    return folder;
-}
-
 // Private state and cache folders, set before any test runs.
 class PrivateFolders : public ::testing::Environment {
   public:
-    void SetUp() override {
-        fs::create_directories(ProcessFolder() / "state");
-        fs::create_directories(ProcessFolder() / "cache");
-        setenv("XDG_STATE_HOME", (ProcessFolder() / "state").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (ProcessFolder() / "cache").c_str(), 1);
-    }
+    void SetUp() override { PrivateWorkFolder("zt-movies"); }
 };
 [[maybe_unused]] ::testing::Environment* const privateFolders =
     ::testing::AddGlobalTestEnvironment(new PrivateFolders);
@@ -84,7 +67,7 @@ std::string FfmpegFixture(const std::string& name, const std::string& arguments)
 
 std::string ScratchFolder() {
     static std::atomic<int> serial{0};
-    fs::path folder = ProcessFolder() / ("scratch" + std::to_string(serial++));
+    fs::path folder = ProcessFolder("zt-movies") / ("scratch" + std::to_string(serial++));
     fs::create_directories(folder);
     return folder.string();
 }

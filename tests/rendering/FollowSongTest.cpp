@@ -9,6 +9,7 @@
 // "Overture" lists the first movie and the song "Anthem" the second. A second
 // folder holds the same two, the anthem without a text track but with a
 // chapter "Anthem" from 10.0 s.
+#include "PrivateWorkFolder.h"
 #include "TestHost.h"
 
 #include "Files.h"
@@ -46,20 +47,7 @@ constexpr UInt32 kBackground = 0x00123456;
 constexpr int kAnthemMatchColour = 5; // the colour at 10.0 s, where "Anthem" is found
 
 const fs::path& WorkFolder() {
-    static const fs::path folder = [] {
-        char pattern[] = "/tmp/zt-follow-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-        fs::path base = pattern;
-        setenv("XDG_STATE_HOME", (base / "state").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (base / "cache").c_str(), 1);
-        setenv("ZOETROPICA_CONSOLE", (base / "console.log").c_str(), 1);
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(WorkFolder(), ignored);
-        });
-        return base;
-    }();
-    return folder;
+    return zt::test::PrivateWorkFolder("zt-follow");
 }
 
 void MakeMovie(const std::string& arguments, const fs::path& path) {

@@ -13,22 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFolder.h"
 #include "SongSource.h"
 
 namespace zt::host::test {
 
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
+using TempFolder = ScratchFolder;
 
 class ChildProcess {
   public:

@@ -16,33 +16,16 @@
 #include "MovieFolderData.h"
 #include "StoredBytes.h"
 #include "MovieLibrary.h"
+#include "PrivateWorkFolder.h"
 #include "ZoetropicaContract.h"
 
 namespace zt::test {
-
-// The folder catalog and the text cache of the test process live in a private
-// folder, never in the user's own state and cache.
-static void UsePrivateStateAndCache() {
-    static const bool done = [] {
-        char pattern[] = "/tmp/zt-state-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-        setenv("XDG_STATE_HOME", (std::string(pattern) + "/state").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (std::string(pattern) + "/cache").c_str(), 1);
-        static const std::string folder = pattern;
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        });
-        return true;
-    }();
-    (void)done;
-}
 
 // The plug-in's code is called directly: the connection answers its requests
 // but drives none of its entry points.
 InProcessHost::InProcessHost()
     : reporter_(std::cerr), connection_(nullptr, {}, reporter_, host::NamedDataInMemory) {
-    UsePrivateStateAndCache();
+    PrivateWorkFolder("zt-state"); // the catalog and text cache; the console is its own
     connection_.OpenNamedData("Zoetropica");
     // Tests call the plug-in's code from threads that stand in for the host's.
     connection_.AcceptRequestsFromAnyThread();
