@@ -59,10 +59,9 @@ bool ReadTextStreams(AVFormatContext* format, std::vector<TrackText>& tracks,
             if (when != AV_NOPTS_VALUE) {
                 std::string text =
                     CleanSampleText(stream->codecpar->codec_id, packet->data, size_t(packet->size));
-                TimeValue start =
-                    UsToTimeValue(av_rescale_q(when, stream->time_base, AV_TIME_BASE_Q) - origin);
-                TimeValue duration = UsToTimeValue(av_rescale_q(
-                    std::max<int64_t>(packet->duration, 0), stream->time_base, AV_TIME_BASE_Q));
+                TimeValue start = UsToTimeValue(StreamTimeToUs(when, stream->time_base) - origin);
+                TimeValue duration = UsToTimeValue(
+                    StreamTimeToUs(std::max<int64_t>(packet->duration, 0), stream->time_base));
                 tracks[size_t(slot)].AddText(std::max<TimeValue>(start, 0), duration, text);
             }
         }

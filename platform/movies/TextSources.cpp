@@ -282,10 +282,9 @@ TrackText ReadSidecarFiles(const std::vector<SidecarFile>& files) {
             if (stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE && when != AV_NOPTS_VALUE) {
                 std::string text =
                     CleanSampleText(stream->codecpar->codec_id, packet->data, size_t(packet->size));
-                TimeValue start =
-                    UsToTimeValue(av_rescale_q(when, stream->time_base, AV_TIME_BASE_Q));
-                TimeValue duration = UsToTimeValue(av_rescale_q(
-                    std::max<int64_t>(packet->duration, 0), stream->time_base, AV_TIME_BASE_Q));
+                TimeValue start = UsToTimeValue(StreamTimeToUs(when, stream->time_base));
+                TimeValue duration = UsToTimeValue(
+                    StreamTimeToUs(std::max<int64_t>(packet->duration, 0), stream->time_base));
                 track.AddText(std::max<TimeValue>(start, 0), duration, text);
             }
             av_packet_unref(packet);

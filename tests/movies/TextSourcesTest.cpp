@@ -6,6 +6,7 @@
 #include "MovieFixtures.h"
 
 #include "MovieText.h"
+#include "TextSources.h"
 
 #include <filesystem>
 #include <fstream>
@@ -99,6 +100,19 @@ TEST_F(TextSources, SubtitleAndLyricsFilesBesideTheMovieAreSearchedWithTheirTime
     };
     for (const Case& c : cases)
         EXPECT_EQ(FoundTime(movie.get(), c.keyword), c.time) << c.keyword;
+}
+
+// Times past what 64 bits of microseconds hold (a damaged or hostile file):
+// the samples keep a start and a duration that are never negative.
+TEST_F(TextSources, ASubtitleFileWithAbsurdTimesGivesNoNegativeTimes) {
+    std::string file = ScratchFolder() + "/Absurd.srt";
+    WriteFile(file, "9999999900:0:0,0-->0:0:0,4\na\n999999999999999799:0:0,0-->0:0:0,4\nb\n");
+    movies::TrackText track =
+        movies::ReadSidecarFiles({movies::SidecarFile{file, int64_t(fs::file_size(file)), 0}});
+    for (const movies::TextSample& sample : track.samples) {
+        EXPECT_GE(sample.start, 0);
+        EXPECT_GE(sample.duration, 0);
+    }
 }
 
 TEST_F(TextSources, LoneSubtitleFilesAndStillPicturesAreNoMovies) {
