@@ -34,16 +34,22 @@ class RealFolder : public ::testing::Test {
             << "1\n00:00:00,500 --> 00:00:01,000\nThunder Road\n\n";
         return folder;
     }
+
+    // The folder shown with the "or" search while the song is the one given.
+    static void ShowFolder(InProcessHost& host, const std::string& genre, const std::string& artist,
+                           const std::string& album, const std::string& title) {
+        host.StoreMoviesFolder(MakeFolder());
+        BuildPlayMovieListParam criteria = gBuildPlayMovListParamToCntrl;
+        criteria.searchMethod = kSearchMethodOr;
+        SetSong(host.data().trackInfo, genre, artist, album, title);
+        InitZoetropica(&host.data(), &host.data().movieFolderRef, &criteria);
+    }
 };
 
 TEST_F(RealFolder, ASongChangeWhileTextIsReadGetsTheListTheTextCallsFor) {
     zt::movies::SetTextOptions(TextOptions{zt::movies::kTextFromAll, true});
     InProcessHost host;
-    host.StoreMoviesFolder(MakeFolder());
-    BuildPlayMovieListParam criteria = gBuildPlayMovListParamToCntrl;
-    criteria.searchMethod = kSearchMethodOr;
-    SetSong(host.data().trackInfo, "Polka", "Nobody", "Nowhere", "Nothing");
-    InitZoetropica(&host.data(), &host.data().movieFolderRef, &criteria);
+    ShowFolder(host, "Polka", "Nobody", "Nowhere", "Nothing");
     SetSong(host.data().trackInfo, "Rock", "Someone", "Anthems", "Thunder Road");
     SendStartToCntrlPlayMovieList(&host.data().trackInfo);
     ASSERT_TRUE(host.WaitForConsoleLine("Builded Play List Num 1"));
@@ -57,11 +63,7 @@ TEST_F(RealFolder, ASongChangeWhileTextIsReadGetsTheListTheTextCallsFor) {
 
 TEST_F(RealFolder, TheClassicChoiceOfTextFindsOnlyTextTracks) {
     InProcessHost host;
-    host.StoreMoviesFolder(MakeFolder());
-    BuildPlayMovieListParam criteria = gBuildPlayMovListParamToCntrl;
-    criteria.searchMethod = kSearchMethodOr;
-    SetSong(host.data().trackInfo, "Rock", "Quiet Ones", "Anthems", "Thunder Road");
-    InitZoetropica(&host.data(), &host.data().movieFolderRef, &criteria);
+    ShowFolder(host, "Rock", "Quiet Ones", "Anthems", "Thunder Road");
     ASSERT_TRUE(host.WaitForConsoleLine("Builded Play List Num 40"))
         << "nothing matches: all movies";
     CleanUpZoetropica(&host.data(), &host.data().movieFolderRef);
