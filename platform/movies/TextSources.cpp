@@ -316,10 +316,12 @@ TrackText ReadChapters(const AVFormatContext* format) {
         std::string text =
             CleanSampleText(AV_CODEC_ID_TEXT, reinterpret_cast<const uint8_t*>(title->value),
                             std::strlen(title->value));
-        int64_t startUs = av_rescale_q(chapter->start, chapter->time_base, AV_TIME_BASE_Q) - origin;
-        int64_t endUs = av_rescale_q(chapter->end, chapter->time_base, AV_TIME_BASE_Q) - origin;
+        int64_t startUs = StreamTimeToUs(chapter->start, chapter->time_base) - origin;
+        int64_t endUs = StreamTimeToUs(chapter->end, chapter->time_base) - origin;
         TimeValue start = UsToTimeValue(std::max<int64_t>(startUs, 0));
-        track.AddText(start, std::max<TimeValue>(UsToTimeValue(endUs) - start, 0), text);
+        // In 64 bits: an end far before the start (a damaged file) would overflow.
+        int64_t duration = int64_t(UsToTimeValue(endUs)) - start;
+        track.AddText(start, TimeValue(std::clamp<int64_t>(duration, 0, INT32_MAX)), text);
     }
     track.SortByStart();
     return track;

@@ -115,6 +115,26 @@ TEST_F(TextSources, ASubtitleFileWithAbsurdTimesGivesNoNegativeTimes) {
     }
 }
 
+// A chapter that ends long before it starts (a damaged file) lasts nothing.
+TEST_F(TextSources, AChapterEndingFarBeforeItsStartLastsNothing) {
+    AVFormatContext* format = avformat_alloc_context();
+    ASSERT_NE(format, nullptr);
+    format->chapters = static_cast<AVChapter**>(av_mallocz(sizeof(AVChapter*)));
+    AVChapter* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+    ASSERT_TRUE(format->chapters != nullptr && chapter != nullptr);
+    format->chapters[0] = chapter;
+    format->nb_chapters = 1;
+    chapter->time_base = AVRational{1, 1000};
+    chapter->start = 1000;
+    chapter->end = -3'000'000'000;
+    av_dict_set(&chapter->metadata, "title", "Encore", 0);
+    movies::TrackText track = movies::ReadChapters(format);
+    avformat_free_context(format);
+    ASSERT_EQ(track.samples.size(), 1u);
+    EXPECT_EQ(track.samples[0].start, 1000);
+    EXPECT_EQ(track.samples[0].duration, 0);
+}
+
 TEST_F(TextSources, LoneSubtitleFilesAndStillPicturesAreNoMovies) {
     std::string folder = ClipWithSidecars();
     std::string png = FfmpegFixture("cover.png", "-f lavfi -i color=c=red:s=16x16 -frames:v 1");
