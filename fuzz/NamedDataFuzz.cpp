@@ -32,12 +32,12 @@ std::vector<uint8_t> Sealed(std::span<const uint8_t> bytes) {
 
 void Check(std::span<const uint8_t> bytes) {
     Entries entries;
-    if (!zt::host::DecodeNamedData(bytes, entries)) {
+    if (zt::host::DecodeNamedData(bytes, entries)) {
         Entries again;
-        ZT_FUZZ_CHECK(!zt::host::DecodeNamedData(zt::host::EncodeNamedData(entries), again));
+        ZT_FUZZ_CHECK(zt::host::DecodeNamedData(zt::host::EncodeNamedData(entries), again));
         ZT_FUZZ_CHECK(again == entries);
     } else {
-        entries.clear(); // what was read before the damage is not kept
+        ZT_FUZZ_CHECK(entries.empty()); // nothing read before the damage is kept
     }
 
     std::filesystem::path file = zt::fuzz::ScratchFolder() / "Fuzz.named-data";

@@ -184,10 +184,13 @@ EncodeNamedData(const std::map<std::string, std::vector<uint8_t>, std::less<>>& 
     return out;
 }
 
+namespace {
+
+// The entries, or the reason the bytes are not a valid file; entries may be
+// partly filled when there is a reason.
 std::optional<std::string>
-DecodeNamedData(std::span<const uint8_t> bytes,
-                std::map<std::string, std::vector<uint8_t>, std::less<>>& entries) {
-    entries.clear();
+ReadNamedData(std::span<const uint8_t> bytes,
+              std::map<std::string, std::vector<uint8_t>, std::less<>>& entries) {
     Reader reader(bytes);
     std::span<const uint8_t> magic;
     if (!reader.Take(sizeof kMagic, magic) || std::memcmp(magic.data(), kMagic, sizeof kMagic) != 0)
@@ -215,6 +218,17 @@ DecodeNamedData(std::span<const uint8_t> bytes,
     return std::nullopt;
 }
 
+} // namespace
+
+Expected<void> DecodeNamedData(std::span<const uint8_t> bytes,
+                               std::map<std::string, std::vector<uint8_t>, std::less<>>& entries) {
+    entries.clear();
+    std::optional<std::string> damage = ReadNamedData(bytes, entries);
+    if (!damage) return {};
+    entries.clear();
+    return Failure{*damage};
+}
+
 NamedDataStore NamedDataStore::Open(std::filesystem::path file) {
     NamedDataStore store(std::move(file));
     RemoveLeftoverTemporaries(store.file_);
@@ -237,8 +251,9 @@ NamedDataStore NamedDataStore::Open(std::filesystem::path file) {
         damage = *unreadable;
     } else {
         std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-        damage = DecodeNamedData(bytes, store.entries_);
-        if (!damage) return store;
+        Expected<void> decoded = DecodeNamedData(bytes, store.entries_);
+        if (decoded) return store;
+        damage = decoded.error();
     }
 
     store.entries_.clear();

@@ -62,10 +62,10 @@ class NamedDataStore {
 // checksum of everything before it; integers little-endian.
 std::vector<uint8_t>
 EncodeNamedData(const std::map<std::string, std::vector<uint8_t>, std::less<>>& entries);
-// The entries; the reason when the bytes are not a valid file, none when they are.
-std::optional<std::string>
-DecodeNamedData(std::span<const uint8_t> bytes,
-                std::map<std::string, std::vector<uint8_t>, std::less<>>& entries);
+// Reads the entries, or fails saying why the bytes are not a valid file (and
+// then leaves no entries: nothing read before the damage is kept).
+Expected<void> DecodeNamedData(std::span<const uint8_t> bytes,
+                               std::map<std::string, std::vector<uint8_t>, std::less<>>& entries);
 
 // Removes the temporaries (FILE.XXXXXX) that writers of file left when they
 // died before renaming them. One that a live writer still holds (each writer

@@ -167,6 +167,9 @@ TEST(NamedDataStore, ADamagedFileIsSetAsideReportedAndReplacedOnTheNextWrite) {
         }
         Bytes damaged = damage.make(ReadBytes(file));
         WriteBytes(file, damaged);
+        std::map<std::string, std::vector<uint8_t>, std::less<>> decoded;
+        EXPECT_FALSE(DecodeNamedData(damaged, decoded));
+        EXPECT_TRUE(decoded.empty()) << "nothing read before the damage is kept";
 
         NamedDataStore store = NamedDataStore::Open(file);
         ASSERT_TRUE(store.loadProblem());
