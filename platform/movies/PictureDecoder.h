@@ -34,8 +34,8 @@ struct PictureSource {
 };
 
 // The decoding threads a movie gets: one for each full-HD picture at 40 frames
-// a second it shows (HEVC, VP9 and AV1 count double), at least one, at most one
-// per core.
+// a second it shows (HEVC, VP9 and AV1 count double), at least one; a picture
+// that needs more than the cores gets one more than the cores.
 int DecoderThreadCount(int width, int height, double framesPerSecond, bool costlyCodec);
 // The same for a stream of a movie file, as the decoder uses it.
 int DecoderThreadCount(const AVStream& stream);

@@ -21,13 +21,13 @@ using movies::DropLadder;
 constexpr int64_t kFrameUs = 40000;
 constexpr int kQueueFrames = 4;
 
-TEST(DecoderThreads, OneForWhatACoreDecodesWithEaseMoreForHeavyPicturesNeverMoreThanTheCores) {
+TEST(DecoderThreads, OneForWhatACoreDecodesWithEaseMoreForHeavyPicturesOneAboveTheCoresAtMost) {
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     struct Case {
         int width, height;
         double framesPerSecond;
         bool costly;
-        int threads; // before the limit of the cores
+        int threads; // before the limit of the cores (and one more)
     } cases[] = {
         {320, 240, 30, false, 1},  {1920, 1080, 30, false, 1}, {1920, 1080, 60, false, 2},
         {1920, 1080, 30, true, 2}, {3840, 2160, 30, false, 3}, {3840, 2160, 60, true, 12},
@@ -36,7 +36,7 @@ TEST(DecoderThreads, OneForWhatACoreDecodesWithEaseMoreForHeavyPicturesNeverMore
     };
     for (const Case& c : cases)
         EXPECT_EQ(movies::DecoderThreadCount(c.width, c.height, c.framesPerSecond, c.costly),
-                  std::min(c.threads, cores))
+                  c.threads > cores ? cores + 1 : c.threads)
             << c.width << "x" << c.height << " at " << c.framesPerSecond;
 }
 
