@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <sys/resource.h>
 
 extern "C" {
@@ -36,7 +37,7 @@ double ProcessCpuSeconds() {
 }
 
 DecodeFigures DecodeAndScale(const std::string& path, double seconds, int width, int height,
-                             Work work) {
+                             Work work, Pace pace) {
     double cpuStart = ProcessCpuSeconds();
     auto wallStart = std::chrono::steady_clock::now();
 
@@ -76,6 +77,8 @@ DecodeFigures DecodeAndScale(const std::string& path, double seconds, int width,
         av_rescale_q(int64_t(seconds * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base);
     if (stream->start_time != AV_NOPTS_VALUE) endPts += stream->start_time;
 
+    AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : AVRational{30, 1};
+    const auto frameTime = std::chrono::microseconds(av_rescale(1'000'000, rate.den, rate.num));
     bool done = false;
     auto drain = [&] {
         while (!done && avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
@@ -91,6 +94,8 @@ DecodeFigures DecodeAndScale(const std::string& path, double seconds, int width,
                 sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes,
                           strides);
                 ++figures.frames;
+                if (pace == Pace::realTime)
+                    std::this_thread::sleep_until(wallStart + figures.frames * frameTime);
             }
             av_frame_unref(frame.get());
         }
