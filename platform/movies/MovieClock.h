@@ -30,6 +30,13 @@ class MovieClock {
         anchor_ = std::chrono::steady_clock::now();
         running_ = true;
     }
+    // Starts the clock held at its time, so that no time passes before it is
+    // released, however long the caller takes in between.
+    void StartHeld() {
+        if (running_) return;
+        Start();
+        held_ = true;
+    }
     void Stop() {
         baseUs_ = NowUs();
         running_ = false;

@@ -122,9 +122,18 @@ void StartDecoder(MovieRecord& movie) {
     zt::movies::Playback& playback = movie.playback;
     playback.shownFrameUs.reset();
     playback.shownSlot = -1;
+    // The first pictures take the decoder a while (opening, seeking, a key
+    // frame and the frames a B-frame needs first); a clock running meanwhile
+    // would show them late and then skip ahead. It waits until the queue is
+    // full instead, so playback starts with frames in hand. Held before the
+    // decoder's thread is made: that too can take a while on a busy machine.
+    playback.clock.Hold();
     const zt::movies::PlaybackOptions options = zt::movies::GetPlaybackOptions();
     const TrackRecord* track = FirstEnabledPictureTrack(movie);
-    if (track == nullptr) return; // nothing to show: the clock alone runs to the end
+    if (track == nullptr) { // nothing to show: the clock alone runs to the end
+        playback.clock.Release();
+        return;
+    }
     bool drawable = playback.port != nullptr;
     try {
         playback.decoder = std::make_unique<zt::movies::PictureDecoder>(
@@ -132,12 +141,8 @@ void StartDecoder(MovieRecord& movie) {
                                       options.hardwareDecoding},
             playback.clock.NowUs(), drawable ? BoxWidth(playback.box) : 0,
             drawable ? BoxHeight(playback.box) : 0);
-        // The first pictures take the decoder a while (opening, seeking, a
-        // key frame and the frames a B-frame needs first); a clock running
-        // meanwhile would show them late and then skip ahead. It waits until
-        // the queue is full instead, so playback starts with frames in hand.
-        playback.clock.Hold();
     } catch (const std::exception& e) { // no thread or no memory: the movie plays blank
+        playback.clock.Release();
         zt::movies::LogMoviesProblem("cannot start playing %s: %s", movie.path.c_str(), e.what());
     }
 }
@@ -337,7 +342,10 @@ void StartMovie(Movie theMovie) {
         tLastStartError = *movie->playback.unreadable;
         return;
     }
-    movie->playback.clock.Start();
+    // Held from the start: taking the old picture and making the decoder's
+    // thread count no movie time (the decoder's start releases it when there
+    // is nothing to decode).
+    movie->playback.clock.StartHeld();
     movie->playback.droppedBefore = 0;
     PrepareDissolve(*movie);
     StartDecoder(*movie);
@@ -360,6 +368,9 @@ void SetMovieTimeValue(Movie theMovie, TimeValue newTime) {
     if (movie == nullptr) return;
     int64_t us = std::clamp<int64_t>(zt::movies::TimeValueToUs(newTime), 0,
                                      std::max<int64_t>(movie->durationUs, 0));
+    // A playing movie's clock is held first: ending the old decoder and
+    // starting the new one count no movie time.
+    if (movie->playback.decoder != nullptr) movie->playback.clock.Hold();
     movie->playback.clock.Set(us);
     movie->playback.shownFrameUs.reset();
     movie->playback.dissolve.startUs

@@ -77,10 +77,12 @@ class ShownFrame : public ::testing::Test {
         SetMovieGWorld(movie.get(), screen.port, nullptr);
         SetMovieBox(movie.get(), &box);
     }
-    // Services the movie every few milliseconds until a frame was copied.
+    // Services the movie every few milliseconds until a frame was copied;
+    // notes when the call that copied it began.
     TimeValue ServiceUntilShown() {
-        auto end = Clock::now() + std::chrono::seconds(5);
+        auto end = Clock::now() + std::chrono::seconds(30);
         while (Clock::now() < end) {
+            shownBy = Clock::now();
             MoviesTask(movie.get(), 0);
             if (GetMovieShownFrameTime(movie.get()) >= 0)
                 return GetMovieShownFrameTime(movie.get());
@@ -88,8 +90,17 @@ class ShownFrame : public ::testing::Test {
         }
         return -1;
     }
+    // The movie's time when the frame was shown, at the latest: its time now
+    // less the milliseconds that passed on this thread since (a busy machine
+    // may hold this thread up between the two calls).
+    TimeValue MovieTimeWhenShown() const {
+        TimeValue now = GetMovieTime(movie.get(), nullptr);
+        auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - shownBy);
+        return now - TimeValue(since.count());
+    }
     Screen screen;
     MoviePtr movie;
+    Clock::time_point shownBy;
 };
 
 TEST_F(ShownFrame, NoneBeforeTheFirstCopyNorAfterARewindNorForNoMovie) {
@@ -97,9 +108,14 @@ TEST_F(ShownFrame, NoneBeforeTheFirstCopyNorAfterARewindNorForNoMovie) {
     EXPECT_EQ(GetMovieShownFrameTime(movie.get()), -1);
     StartMovie(movie.get());
     EXPECT_EQ(GetMovieShownFrameTime(movie.get()), -1); // started, nothing copied yet
+    // Held at its start until the first pictures are in: starting the decoder
+    // took no movie time.
+    EXPECT_EQ(GetMovieTime(movie.get(), nullptr), 0);
     ASSERT_EQ(ServiceUntilShown(), 0);
     GoToBeginningOfMovie(movie.get());
     EXPECT_EQ(GetMovieShownFrameTime(movie.get()), -1);
+    // Nor did ending the old decoder and starting a new one.
+    EXPECT_EQ(GetMovieTime(movie.get(), nullptr), 0);
     ASSERT_EQ(ServiceUntilShown(), 0);
     StopMovie(movie.get());
     GoToBeginningOfMovie(movie.get());
@@ -113,7 +129,7 @@ TEST_F(ShownFrame, AMovieStartsWithItsFirstFrameEvenWhenTheHostComesLate) {
         StartMovie(movie.get());
         std::this_thread::sleep_for(delay);
         ASSERT_EQ(ServiceUntilShown(), 0) << delay.count() << " ms";
-        EXPECT_LT(GetMovieTime(movie.get(), nullptr), 33) << delay.count() << " ms";
+        EXPECT_LT(MovieTimeWhenShown(), 33) << delay.count() << " ms";
         StopMovie(movie.get());
         GoToBeginningOfMovie(movie.get());
     }
@@ -123,8 +139,12 @@ TEST_F(ShownFrame, FramesAreNeverShownBeforeTheyAreDueAndGoForward) {
     StartMovie(movie.get());
     TimeValue last = -1;
     int shown = 0;
-    auto end = Clock::now() + std::chrono::milliseconds(800);
-    while (Clock::now() < end) {
+    // At least 800 ms, and on a busy machine until five frames were shown or
+    // the movie is over.
+    auto watched = Clock::now() + std::chrono::milliseconds(800);
+    auto end = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < watched ||
+           (shown < 5 && Clock::now() < end && !IsMovieDone(movie.get()))) {
         MoviesTask(movie.get(), 0);
         TimeValue frame = GetMovieShownFrameTime(movie.get());
         if (frame != last) {
