@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "Picture.h"
@@ -84,10 +84,10 @@ class Program : public testing::Test {
         return file;
     }
 
-    // Runs the program with the arguments; interrupts it (SIGINT) when asked,
-    // kills it after a minute.
-    Outcome Run(std::vector<std::string> args,
-                std::optional<std::chrono::milliseconds> interruptAfter = std::nullopt,
+    // Runs the program with the arguments; interrupts it (SIGINT) once
+    // interruptWhen holds (asked every 20 ms while it runs), kills it after a
+    // minute.
+    Outcome Run(std::vector<std::string> args, std::function<bool()> interruptWhen = nullptr,
                 bool keepDisplay = false) {
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
@@ -136,13 +136,13 @@ class Program : public testing::Test {
             ADD_FAILURE() << "cannot run " << ZT_PROGRAM_PATH;
             return outcome;
         }
-        if (interruptAfter) {
-            std::this_thread::sleep_for(*interruptAfter);
-            kill(pid, SIGINT);
-        }
         int status = 0;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (interruptWhen && interruptWhen()) {
+                kill(pid, SIGINT);
+                interruptWhen = nullptr;
+            }
             if (std::chrono::steady_clock::now() > deadline) {
                 kill(pid, SIGKILL);
                 waitpid(pid, &status, 0);
@@ -268,6 +268,28 @@ std::vector<fs::path> Snapshots(const fs::path& folder) {
     return files;
 }
 
+// A snapshot's time after the visualizer was shown, in seconds, from its name
+// ("snapshot-0006-at-2.503s.png").
+double SnapshotTime(const fs::path& shot) {
+    std::string name = shot.filename().string();
+    size_t at = name.find("-at-");
+    return at == std::string::npos ? -1 : std::atof(name.c_str() + at + 4);
+}
+
+// The time after the visualizer was shown, in seconds, at which the program
+// told of a song event on standard output ("   1.60s  change  Rock | ..."):
+// the first line naming it.
+std::optional<double> NarratedAt(const std::string& out, const std::string& event) {
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        double seconds = 0;
+        std::string unit, said;
+        if (words >> seconds >> unit >> said && unit == "s" && said == event) return seconds;
+    }
+    return std::nullopt;
+}
+
 TEST_F(Program, PlaysASongListOffscreenAndWritesSnapshots) {
     fs::path songs = Songs("0 play Jazz | Miles | Blue | So What\n"
                            "0.6 change Rock | Loud | Thunder | Anthem\n"
@@ -339,10 +361,19 @@ TEST_F(Program, TheTitleShowsOverTheMovieAtASongChangeWhenAsked) {
             Run({"--movies", RedMovies().string(), "--songs", songs.string(), "--size", "320x180",
                  "--title", c.title, "--out", out.string(), "--snapshot-every", "0.5"});
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-        // The snapshot at 2.5 s: the new song's caption fully shown.
+        // The first snapshot with the new song's caption fully shown: from the
+        // end of its fade-in (0.3 s after the change) until the stop, by the
+        // times the program gives them (a busy machine takes snapshots late).
+        std::optional<double> change = NarratedAt(outcome.out, "change"),
+                              stop = NarratedAt(outcome.out, "stop");
+        ASSERT_TRUE(change && stop) << outcome.out;
         std::vector<fs::path> shots = Snapshots(out);
-        ASSERT_GE(shots.size(), 7u);
-        const fs::path& afterChange = shots[5];
+        auto shown = std::find_if(shots.begin(), shots.end(), [&](const fs::path& shot) {
+            double at = SnapshotTime(shot);
+            return at >= *change + 0.31 && at < *stop - 0.01;
+        });
+        ASSERT_NE(shown, shots.end()) << "no snapshot while the caption showed: " << outcome.out;
+        const fs::path& afterChange = *shown;
         Picture picture = LoadPng(afterChange);
         // The caption's panel darkens a corner of the red movie, no more.
         EXPECT_EQ(picture.ShareNear(0xff0000) < 0.98, c.expectCaption) << afterChange;
@@ -611,7 +642,7 @@ TEST_F(Program, PlaysInAWindowAndSetsItsChoicesInTheRealSettingsWindow) {
     Outcome outcome = Run({"--movies", Movies().string(), "--choose-folder", RedMovies().string(),
                            "--search", "browse", "--songs", songs.string(), "--size", "160x90",
                            "--out", (home / "window").string(), "--snapshot-every", "0.5"},
-                          std::nullopt, true);
+                          nullptr, true);
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.err.find("offscreen"), std::string::npos) << outcome.err;
     std::vector<int> sizes = ListSizes(outcome.log);
@@ -683,28 +714,38 @@ TEST_F(Program, AFolderRemovedWhilePlayingEndsInTheNotice) {
     fs::create_directories(folder);
     MakeMovie("--color red --size 96x54 --duration 1", folder / "a.mp4");
     fs::copy_file(folder / "a.mp4", folder / "b.mp4");
-    // Removed once a snapshot shows the movie playing.
+    // The snapshots as they come: the folder is removed once one shows the
+    // movie playing, and the program is interrupted once a later one shows the
+    // notice (a busy machine takes longer to get there; the duration is only a
+    // bound).
     fs::path shotsFolder = home / "shots";
-    std::atomic<bool> sawRed = false;
-    std::thread remover([&sawRed, folder, shotsFolder] {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline && !sawRed) {
-            std::error_code ec;
-            for (fs::directory_iterator it(shotsFolder, ec), end; !ec && it != end;
-                 it.increment(ec))
-                if (LoadPng(it->path()).ShareNear(0xff0000) > 0.5) sawRed = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    size_t looked = 0; // snapshots read in full so far
+    std::optional<fs::path> red, notice;
+    auto look = [&] {
+        std::error_code ec;
+        if (!fs::is_directory(shotsFolder, ec)) return false;
+        std::vector<fs::path> shots = Snapshots(shotsFolder);
+        for (; looked < shots.size() && !notice; ++looked) {
+            Picture picture = LoadPng(shots[looked]);
+            if (picture.pixels.empty()) break; // still being written
+            if (!red && picture.ShareNear(0xff0000) > 0.5) {
+                red = shots[looked];
+                fs::remove_all(folder);
+            } else if (red && picture.ShareNear(0xffffff) > 0.6) {
+                notice = shots[looked];
+            }
         }
-        fs::remove_all(folder);
-    });
-    Outcome outcome = Run({"--movies", folder.string(), "--duration", "6", "--size", "96x54",
+        return notice.has_value();
+    };
+    Outcome outcome = Run({"--movies", folder.string(), "--duration", "40", "--size", "96x54",
                            "--out", shotsFolder.string(), "--snapshot-every", "0.5", "--play",
-                           "order", "--search", "none"});
-    remover.join();
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-    std::vector<fs::path> shots = Snapshots(home / "shots");
-    ASSERT_GE(shots.size(), 6u) << outcome.out;
-    EXPECT_TRUE(sawRed) << "red while the folder is there";
+                           "order", "--search", "none"},
+                          look);
+    EXPECT_EQ(outcome.exitCode, 128 + SIGINT) << outcome.err;
+    ASSERT_TRUE(red) << "red while the folder is there: " << outcome.out;
+    ASSERT_TRUE(notice) << "the notice once it is gone: " << outcome.out;
+    std::vector<fs::path> shots = Snapshots(shotsFolder);
+    ASSERT_GT(shots.size(), looked) << "a snapshot at the end: " << outcome.out;
     EXPECT_GT(LoadPng(shots.back()).ShareNear(0xffffff), 0.6) << "the notice at the end";
 }
 
@@ -730,8 +771,10 @@ TEST_F(Program, LoadsABundleFolder) {
 }
 
 TEST_F(Program, AnInterruptHidesTheVisualizerBeforeItEnds) {
-    Outcome outcome =
-        Run({"--movies", Movies().string(), "--size", "96x54"}, std::chrono::milliseconds(1500));
+    // Interrupted once it shows the visualizer and says it runs until then.
+    Outcome outcome = Run({"--movies", Movies().string(), "--size", "96x54"}, [this] {
+        return ReadText(home / "stderr").find("running until interrupted") != std::string::npos;
+    });
     EXPECT_EQ(outcome.exitCode, 128 + SIGINT) << outcome.err;
     EXPECT_NE(outcome.err.find("running until interrupted"), std::string::npos) << outcome.err;
     EXPECT_NE(outcome.log.find("CLEANUP_BUILD_MOVIE_PLAY_LIST"), std::string::npos)
