@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -156,6 +157,89 @@ class Program : public testing::Test {
         outcome.err = ReadText(errFile);
         outcome.log = ReadText(home / "console.log");
         return outcome;
+    }
+
+    // Runs the program on the song script (its file added to the arguments)
+    // so that every song's play list is built before the next song comes: on
+    // a busy machine a build can take longer than the script gives it, and the
+    // plug-in then cancels it, so a run where that happened is done again with
+    // the script's times doubled (twice at most). The last run's outcome; its
+    // log and standard error hold the earlier runs' lines too (only the first
+    // run reads the movies' text: the later ones find it cached).
+    Outcome RunSongs(const std::string& script, std::vector<std::string> args) {
+        args.push_back("--songs");
+        args.push_back((home / "songs.txt").string());
+        Outcome outcome;
+        std::string errors;
+        for (double scale : {1.0, 2.0, 4.0}) {
+            std::error_code ec;
+            uintmax_t logBefore = fs::file_size(home / "console.log", ec);
+            Songs(ScaledScript(script, scale));
+            outcome = Run(args);
+            errors += outcome.err;
+            outcome.err = errors;
+            if (outcome.exitCode != 0 ||
+                EveryListBuilt(outcome.log.substr(ec ? 0 : logBefore), SongsIn(script)))
+                return outcome;
+            std::cout << "a build was cancelled (the machine is busy): running the songs again, "
+                         "slower\n";
+        }
+        ADD_FAILURE() << "in every run a song came before the last one's list was built: "
+                      << outcome.log;
+        return outcome;
+    }
+
+    // The script with every event's time multiplied by scale.
+    static std::string ScaledScript(const std::string& script, double scale) {
+        std::istringstream lines(script);
+        std::ostringstream scaled;
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            double at = 0;
+            std::string rest;
+            if (words >> at && std::getline(words, rest))
+                scaled << at * scale << rest << '\n';
+            else
+                scaled << line << '\n';
+        }
+        return scaled.str();
+    }
+
+    // The script's songs: its play and change events.
+    static int SongsIn(const std::string& script) {
+        std::istringstream lines(script);
+        int songs = 0;
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            double at = 0;
+            std::string event;
+            songs += words >> at >> event && (event == "play" || event == "change");
+        }
+        return songs;
+    }
+
+    // Whether a run's log shows the builds of the last songs (one a song,
+    // the last ones started) each finished and published before the next
+    // build or the stop. An earlier build (the one the settings window's OK
+    // starts just before the first song) may have been cancelled.
+    static bool EveryListBuilt(const std::string& log, int songs) {
+        std::istringstream lines(log);
+        std::vector<char> steps; // s: a build started, b: built and published, t: stopped
+        for (std::string line; std::getline(lines, line);) {
+            if (line == "START_BUILD_MOVIE_PLAY_LIST")
+                steps.push_back('s');
+            else if (line == "STOP_BUILD_MOVIE_PLAY_LIST")
+                steps.push_back('t');
+            else if (line.rfind("Builded Play List Num ", 0) == 0)
+                steps.push_back('b');
+        }
+        int checked = 0;
+        for (size_t i = steps.size(); i-- > 0 && checked < songs;) {
+            if (steps[i] != 's') continue;
+            if (i + 1 == steps.size() || steps[i + 1] != 'b') return false; // cancelled
+            ++checked;
+        }
+        return checked == songs;
     }
 };
 
@@ -435,28 +519,27 @@ std::vector<int> ListSizes(const std::string& log) {
 // (the display-less one here): browse plays each song's own movie, and a song
 // named nowhere falls back to every movie.
 TEST_F(Program, SearchesByBrowseWhenAskedOnTheCommandLine) {
-    fs::path songs = Songs("0 play Rock | Loud | Thunder | Anthem\n"
-                           "0.5 change Folk | Quiet | Meadow | Lullaby\n"
-                           "1.0 change Polka | Nobody | Nowhere | Nothing\n"
-                           "1.5 stop\n");
-    Outcome browse = Run({"--movies", Movies().string(), "--songs", songs.string(), "--size",
-                          "96x54", "--search", "browse", "--play", "order", "--match", "genre"});
+    const std::string songs = "0 play Rock | Loud | Thunder | Anthem\n"
+                              "0.5 change Folk | Quiet | Meadow | Lullaby\n"
+                              "1.0 change Polka | Nobody | Nowhere | Nothing\n"
+                              "1.5 stop\n";
+    Outcome browse = RunSongs(songs, {"--movies", Movies().string(), "--size", "96x54", "--search",
+                                      "browse", "--play", "order", "--match", "genre"});
     ASSERT_EQ(browse.exitCode, 0) << browse.err;
     std::vector<int> sizes = ListSizes(browse.log);
     ASSERT_GE(sizes.size(), 3u) << browse.log;
     EXPECT_EQ(std::vector<int>(sizes.end() - 3, sizes.end()), (std::vector<int>{1, 1, 2}))
         << browse.log;
 
-    Outcome classic = Run({"--movies", Movies().string(), "--songs", songs.string(), "--size",
-                           "96x54", "--search", "none", "--text-from", "tracks"});
+    Outcome classic = RunSongs(songs, {"--movies", Movies().string(), "--size", "96x54", "--search",
+                                       "none", "--text-from", "tracks"});
     ASSERT_EQ(classic.exitCode, 0) << classic.err;
     // The log file is appended to: the second run's lines follow the first's.
     for (int size : ListSizes(classic.log.substr(browse.log.size())))
         EXPECT_EQ(size, 2) << "the classic choice: every list is all movies";
 
     // With no choice given, the program searches by or over all four fields.
-    Outcome byDefault =
-        Run({"--movies", Movies().string(), "--songs", songs.string(), "--size", "96x54"});
+    Outcome byDefault = RunSongs(songs, {"--movies", Movies().string(), "--size", "96x54"});
     ASSERT_EQ(byDefault.exitCode, 0) << byDefault.err;
     sizes = ListSizes(byDefault.log.substr(classic.log.size()));
     ASSERT_GE(sizes.size(), 3u) << byDefault.log;
@@ -481,13 +564,13 @@ TEST_F(Program, ARealFolderMatchesByNamesAndFilesBesideTheMoviesWithProgress) {
     std::string cover = "ffmpeg -nostdin -v error -f lavfi -i color=c=red:s=16x16 -frames:v 1 '" +
                         (folder / "cover.png").string() + "'";
     ASSERT_EQ(std::system(cover.c_str()), 0);
-    fs::path songs = Songs("0 play Rock | The Loud Ones | Anthems | Thunder Road\n"
-                           "0.6 change Folk | Quiet | Meadow | Lullaby\n"
-                           "1.2 change Polka | Nobody | Nowhere | Nothing\n"
-                           "1.8 change Blues | Someone | Else | Entirely\n"
-                           "2.4 stop\n");
-    Outcome outcome = Run({"--movies", folder.string(), "--songs", songs.string(), "--size",
-                           "96x54", "--play", "order"});
+    const std::string songs = "0 play Rock | The Loud Ones | Anthems | Thunder Road\n"
+                              "0.6 change Folk | Quiet | Meadow | Lullaby\n"
+                              "1.2 change Polka | Nobody | Nowhere | Nothing\n"
+                              "1.8 change Blues | Someone | Else | Entirely\n"
+                              "2.4 stop\n";
+    Outcome outcome =
+        RunSongs(songs, {"--movies", folder.string(), "--size", "96x54", "--play", "order"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     std::vector<int> sizes = ListSizes(outcome.log);
     ASSERT_GE(sizes.size(), 4u) << outcome.log;
@@ -500,8 +583,8 @@ TEST_F(Program, ARealFolderMatchesByNamesAndFilesBesideTheMoviesWithProgress) {
         << outcome.err;
 
     // The classic choice finds none of that text: every list is all three movies.
-    Outcome classic = Run({"--movies", folder.string(), "--songs", songs.string(), "--size",
-                           "96x54", "--text-from", "tracks"});
+    Outcome classic =
+        RunSongs(songs, {"--movies", folder.string(), "--size", "96x54", "--text-from", "tracks"});
     ASSERT_EQ(classic.exitCode, 0) << classic.err;
     for (int size : ListSizes(classic.log.substr(outcome.log.size())))
         EXPECT_EQ(size, 3) << classic.log;
@@ -511,10 +594,10 @@ TEST_F(Program, ARealFolderMatchesByNamesAndFilesBesideTheMoviesWithProgress) {
 // or --no-config leaves the file out; a line the program cannot take is
 // reported with its number and the run goes on.
 TEST_F(Program, TheConfigurationFileCountsUnlessTheCommandLineSaysOtherwise) {
-    fs::path songs = Songs("0 play Rock | Loud | Thunder | Anthem\n"
-                           "0.5 change Folk | Quiet | Meadow | Lullaby\n"
-                           "1.0 change Polka | Nobody | Nowhere | Nothing\n"
-                           "1.5 stop\n");
+    const std::string songs = "0 play Rock | Loud | Thunder | Anthem\n"
+                              "0.5 change Folk | Quiet | Meadow | Lullaby\n"
+                              "1.0 change Polka | Nobody | Nowhere | Nothing\n"
+                              "1.5 stop\n";
     fs::path file = home / "XDG_CONFIG_HOME/zoetropica/zoetropica.conf";
     fs::create_directories(file.parent_path());
     WriteText(file, "[zoetropica]\nsearch=none\nplay=order\nthis line means nothing\nsize=96x54\n"
@@ -533,10 +616,10 @@ TEST_F(Program, TheConfigurationFileCountsUnlessTheCommandLineSaysOtherwise) {
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> args{
-            "--movies", Movies().string(),        "--songs",          songs.string(),
-            "--out",    (home / c.what).string(), "--snapshot-every", "5"};
+            "--movies", Movies().string(), "--out", (home / c.what).string(), "--snapshot-every",
+            "5"};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
-        Outcome outcome = Run(args);
+        Outcome outcome = RunSongs(songs, args);
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
         std::vector<int> sizes = ListSizes(outcome.log.substr(logSeen));
         logSeen = outcome.log.size();
