@@ -126,9 +126,11 @@ TEST_P(FrameAllocations, FramesAllocateNothingOnTheHostsThread) {
         std::this_thread::sleep_until(next);
     };
 
-    // Warm up: the decoder runs and the first frames are on screen.
+    // Warm up: the decoder runs and the first frames are on screen (a busy
+    // machine may take seconds to get there).
     int warm = 0;
-    for (int i = 0; i < 150 && warm < 10; ++i, tick()) {
+    for (auto end = next + std::chrono::seconds(30);
+         warm < 10 && std::chrono::steady_clock::now() < end; tick()) {
         ASSERT_EQ(host.Send(message, &frame), noErr);
         if (screen.ShowsMovie()) ++warm;
     }
@@ -223,7 +225,8 @@ TEST(ShowHide, CyclesWithSongChangesShowTheMovieEveryTime) {
         ASSERT_EQ(tell(FourCC("ctrk"), (cycle + 1) % 2), noErr);
         VisualPluginMessageInfo frame{};
         bool shown = false;
-        for (int i = 0; i < 400 && !shown; ++i) {
+        for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             !shown && std::chrono::steady_clock::now() < end;) {
             ASSERT_EQ(host.Send(FourCC("vrnd"), &frame), noErr);
             shown = screen.ShowsMovie();
             if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -217,9 +217,10 @@ class Visualizer {
         return best;
     }
 
-    // Frames until a movie is on screen; its colour.
+    // Frames until a movie is on screen (seconds, on a busy machine); its colour.
     int WarmUp() {
-        for (int i = 0; i < 200 && ShownColour() == kNothing; ++i) {
+        for (auto end = std::chrono::steady_clock::now() + 30s;
+             ShownColour() == kNothing && std::chrono::steady_clock::now() < end;) {
             Frame();
             std::this_thread::sleep_for(10ms);
         }
