@@ -48,8 +48,10 @@ class MovieClock {
         baseUs_ = NowUs();
         held_ = true;
     }
-    void Release() {
+    // Lets a held clock go on, `headStartUs` ahead of where it was held.
+    void Release(int64_t headStartUs = 0) {
         if (!held_) return;
+        baseUs_ += headStartUs;
         anchor_ = std::chrono::steady_clock::now();
         held_ = false;
     }

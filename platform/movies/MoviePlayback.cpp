@@ -200,6 +200,13 @@ void EndDissolve(zt::movies::Dissolve& dissolve) {
     dissolve.startUs.reset();
 }
 
+// A clock released for its first pictures starts this far into them. It is
+// released during a host's call; a host that calls at the movie's own frame
+// rate then calls in step with the frames, and a call that comes a hair early
+// (a thread woken a little sooner than the last time) would find its frame not
+// yet due: frames would be shown a call late, or skipped, all movie long.
+constexpr int64_t kReleaseHeadStartUs = 2000;
+
 // The movie's time. A clock held for the first pictures goes on once the
 // decoder has filled its queue, or has finished (or is gone).
 int64_t MovieNowUs(MovieRecord& movie) {
@@ -209,7 +216,7 @@ int64_t MovieNowUs(MovieRecord& movie) {
             playback.clock.Release();
         } else {
             zt::movies::QueueStatus status = playback.decoder->Queue().Status();
-            if (status.full || status.finished) playback.clock.Release();
+            if (status.full || status.finished) playback.clock.Release(kReleaseHeadStartUs);
         }
     }
     if (playback.decoder != nullptr)
