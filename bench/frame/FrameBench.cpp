@@ -193,6 +193,11 @@ void PlayingFrames(benchmark::State& state, PlayCase play) {
     state.counters["dropped_share"] = due > 0 ? double(dropped) / due : 0;
     state.counters["cpu_s"] = playCpu / iterations;
     state.counters["ffmpeg_cpu_s"] = ffmpegCpu / iterations;
+    // The cores FFmpeg alone needs to keep up with the movie: above the
+    // machine's cores, no player can decode every frame in time. It tells a
+    // machine slowed by its neighbours (a virtual machine's host) from a
+    // slower player.
+    state.counters["ffmpeg_cores_needed"] = ffmpegCpu / iterations / play.seconds;
     state.counters["x_ffmpeg_cpu"] = playCpu / ffmpegCpu;
     // Against FFmpeg alone in step with the movie's clock, sleeping between
     // frames as playback must.
