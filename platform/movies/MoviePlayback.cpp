@@ -200,23 +200,25 @@ void EndDissolve(zt::movies::Dissolve& dissolve) {
     dissolve.startUs.reset();
 }
 
-// A clock released for its first pictures starts this far into them. It is
-// released during a host's call; a host that calls at the movie's own frame
-// rate then calls in step with the frames, and a call that comes a hair early
-// (a thread woken a little sooner than the last time) would find its frame not
-// yet due: frames would be shown a call late, or skipped, all movie long.
+// A clock released by the host's frame call starts this far into its first
+// pictures. A host that calls at the movie's own frame rate then calls in step
+// with the frames, and a call that comes a hair early (a thread woken a little
+// sooner than the last time) would find its frame not yet due: frames would be
+// shown a call late, or skipped, all movie long. Released by any other call,
+// the clock goes on from exactly where it was held.
 constexpr int64_t kReleaseHeadStartUs = 2000;
 
 // The movie's time. A clock held for the first pictures goes on once the
-// decoder has filled its queue, or has finished (or is gone).
-int64_t MovieNowUs(MovieRecord& movie) {
+// decoder has filled its queue, or has finished (or is gone), `headStartUs`
+// ahead.
+int64_t MovieNowUs(MovieRecord& movie, int64_t headStartUs = 0) {
     zt::movies::Playback& playback = movie.playback;
     if (playback.clock.Held()) {
         if (playback.decoder == nullptr) {
             playback.clock.Release();
         } else {
             zt::movies::QueueStatus status = playback.decoder->Queue().Status();
-            if (status.full || status.finished) playback.clock.Release(kReleaseHeadStartUs);
+            if (status.full || status.finished) playback.clock.Release(headStartUs);
         }
     }
     if (playback.decoder != nullptr)
@@ -393,7 +395,7 @@ void MoviesTask(Movie theMovie, SInt32 /*maxMilliSecToUse*/) {
     if (movie == nullptr || movie->playback.decoder == nullptr) return;
     zt::movies::Playback& playback = movie->playback;
     zt::movies::FrameQueue& queue = playback.decoder->Queue();
-    int64_t now = MovieNowUs(*movie);
+    int64_t now = MovieNowUs(*movie, kReleaseHeadStartUs);
     int due = queue.TakeDue(now);
     if (due >= 0) playback.shownSlot = due;
     // No new frame: nothing to do, unless a dissolve moves on over the shown one.
